@@ -1,5 +1,7 @@
 #include "diskimage.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -99,6 +101,16 @@ bool DiskImage::close() {
     }
     diskCount_ = 0;
     mediaType_ = -1;
+    return true;
+}
+
+bool DiskImage::fileIdentity(dev_t* device, ino_t* inode) const {
+    struct stat st;
+    if (file_ == nullptr || ::fstat(fileno(file_), &st) != 0) {
+        return false;
+    }
+    *device = st.st_dev;
+    *inode = st.st_ino;
     return true;
 }
 

@@ -4,6 +4,8 @@
 // result (false, or a byte count of 0 or less than asked).
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -47,6 +49,10 @@ class DiskImage {
 
     const char* diskName() const { return diskName_; }
     int mediaType() const { return mediaType_; }
+
+    // The device and inode of the open image file, so that a tool can refuse
+    // to write over the image it reads; false when no file is open.
+    bool fileIdentity(dev_t* device, ino_t* inode) const;
 
   private:
     // Positions are 64-bit so that no sum of a disk start, a track offset and

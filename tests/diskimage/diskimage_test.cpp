@@ -2,6 +2,7 @@
 // the track table, sector lookup and its stopping rules, run reads and
 // listings, and what happens where an image ends early.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -628,6 +629,28 @@ TEST_F(ReaderTest, LookupsGiveWhatTheWalkingRulesGiveOnRandomTracks) {
             EXPECT_EQ(buffer[static_cast<size_t>(length)], 0xEE);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReaderIdentity, NamesTheOpenFileAndNothingWhenClosed) {
+    d88test::ScratchDir dir;
+    const std::string path = dir.file("image.d88");
+    ASSERT_TRUE(d88test::writeFile(path, d88test::DiskBuilder().build()));
+    DiskImage image;
+    dev_t device = 0;
+    ino_t inode = 0;
+    EXPECT_FALSE(image.fileIdentity(&device, &inode));
+    ASSERT_TRUE(image.open(path.c_str()));
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    ASSERT_TRUE(image.fileIdentity(&device, &inode));
+    EXPECT_EQ(device, st.st_dev);
+    EXPECT_EQ(inode, st.st_ino);
+    image.close();
+    EXPECT_FALSE(image.fileIdentity(&device, &inode));
 }
 
 }  // namespace

@@ -32,6 +32,12 @@ int main(int argc, char** argv) {
         {"worst-dir64.d88", d88test::longTrackDirectoryImage(9, 1, 64)},
         {"worst-2hd.d88", d88test::longTrackTitleImage()},
         {"worst-cut.d88", d88test::longTrackCutImage()},
+        {"adv-hash.d88", d88test::collidingIdsDirectoryImage(90)},
+        {"adv-alternate.d88", d88test::alternatingStartsDirectoryImage(1440)},
+        {"adv-staggered.d88", d88test::staggeredStartsDirectoryImage(1440)},
+        {"adv-64disks.d88", d88test::disksOnOneChainImage(64)},
+        {"adv-million.d88", d88test::millionRecordTrackImage(9)},
+        {"adv-2hd.d88", d88test::tenStartsTitleImage()},
         {"text.lz", d88test::lzCompressFile(text)},
     };
     for (const auto& image : images) {

@@ -1,7 +1,5 @@
 #include "diskimage.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -9,80 +7,43 @@
 #include <new>
 
 #include "trackindex.h"
-
-namespace d88 {
-
-struct ReaderMemory {
-    static constexpr int kBlockSize = 65536;
-
-    TrackIndex index;
-    int64_t blockStart = -1;  // -1: the block holds nothing
-    int64_t blockLength = 0;
-    uint8_t block[kBlockSize];
-
-    void forget() {
-        index.forget();
-        blockStart = -1;
-        blockLength = 0;
-    }
-};
-
-}  // namespace d88
+#include "trackwalk.h"
 
 namespace {
 
+// Disk sizes, track offsets and disk starts beyond the signed 32-bit range
+// lead to no disk or track that the reader could address.
 constexpr int64_t kMaxOffset = INT32_MAX;
-
-uint32_t headerId(const SectorHeader& header) {
-    return d88::TrackIndex::key(header.c, header.h, header.r, header.n);
-}
 
 bool isByte(int value) {
     return value >= 0 && value <= 255;
 }
 
-int64_t nextRecord(int64_t position, const SectorHeader& header) {
-    return position + static_cast<int64_t>(d88::kSectorHeaderSize) + d88::le16(header.dataSize);
-}
-
 }  // namespace
-
-bool DiskImage::haveMemory() {
-    if (!memory_ && !memoryRefused_) {
-        memory_.reset(new (std::nothrow) d88::ReaderMemory);
-        memoryRefused_ = !memory_;
-    }
-    return memory_ != nullptr;
-}
 
 DiskImage::DiskImage() = default;
 
-DiskImage::~DiskImage() {
-    if (file_ != nullptr) {
-        std::fclose(file_);
-    }
-}
+DiskImage::~DiskImage() = default;
 
 bool DiskImage::open(const char* path) {
     close();
     if (path == nullptr) {
         return true;
     }
-    file_ = std::fopen(path, "rb");
-    if (file_ == nullptr) {
+    const d88::ImageSource::OpenResult opened = source_.open(path);
+    if (opened != d88::ImageSource::OpenResult::Opened) {
+        outOfMemory_ = opened == d88::ImageSource::OpenResult::OutOfMemory;
         return false;
     }
     int64_t running = 0;
     while (diskCount_ < d88::kMaxDisks) {
         DiskHeader header;
-        int64_t got = 0;
         diskStarts_[diskCount_] = static_cast<int>(running);
-        if (!readAt(running, &header, sizeof header, &got) || got < int64_t{sizeof header}) {
+        if (source_.read(running, &header, sizeof header, &readFailed_) != int64_t{sizeof header}) {
             break;
         }
+        tracksOf(header, running, &diskTracks_[diskCount_]);
         ++diskCount_;
-        // A disk size outside the signed 32-bit range, or a next start beyond
-        // it, cannot lead to a disk that the reader could address.
         running += d88::le32(header.diskSize);
         if (running > kMaxOffset) {
             break;
@@ -92,44 +53,44 @@ bool DiskImage::open(const char* path) {
 }
 
 bool DiskImage::close() {
-    if (file_ != nullptr) {
-        std::fclose(file_);
-        file_ = nullptr;
-    }
-    if (memory_) {
-        memory_->forget();
-    }
+    source_.close();
+    dropIndex();
+    readFailed_ = false;
+    outOfMemory_ = false;
     diskCount_ = 0;
     mediaType_ = -1;
     return true;
 }
 
 bool DiskImage::fileIdentity(dev_t* device, ino_t* inode) const {
-    struct stat st;
-    if (file_ == nullptr || ::fstat(fileno(file_), &st) != 0) {
-        return false;
+    return source_.identity(device, inode);
+}
+
+void DiskImage::tracksOf(const DiskHeader& header, int64_t diskStart, DiskTracks* tracks) const {
+    const uint32_t size = d88::le32(header.diskSize);
+    for (int i = 0; i < d88::kTrackCount; ++i) {
+        const uint32_t offset = d88::le32(header.trackTable[i]);
+        const bool present = size <= kMaxOffset && offset != 0 && offset <= size;
+        tracks->starts[i] = present ? diskStart + offset : 0;
     }
-    *device = st.st_dev;
-    *inode = st.st_ino;
-    return true;
 }
 
 bool DiskImage::selectDisk(int index) {
-    if (file_ == nullptr) {
+    if (!source_.isOpen()) {
         return false;
     }
     diskStart_ = -1;
     mediaType_ = -1;
     diskSize_ = 0;
     diskName_[0] = '\0';
+    readFailed_ = false;
     if (index < 0 || index >= diskCount_) {
         return false;
     }
     diskStart_ = diskStarts_[index];
 
     DiskHeader header;
-    int64_t got = 0;
-    if (!readAt(diskStart_, &header, sizeof header, &got) || got < int64_t{sizeof header}) {
+    if (source_.read(diskStart_, &header, sizeof header, &readFailed_) != int64_t{sizeof header}) {
         // The file shrank since open: a disk without a readable header has no tracks.
         std::fill(std::begin(trackOffsets_), std::end(trackOffsets_), 0);
         return true;
@@ -148,11 +109,19 @@ bool DiskImage::selectDisk(int index) {
         ++nameLength;
     }
     diskName_[nameLength] = '\0';
+    // A header that changed since open (the file was rewritten) names tracks
+    // that the index may not hold: it is made again.
+    DiskTracks tracks;
+    tracksOf(header, diskStart_, &tracks);
+    if (std::memcmp(&tracks, &diskTracks_[index], sizeof tracks) != 0) {
+        diskTracks_[index] = tracks;
+        dropIndex();
+    }
     return true;
 }
 
 bool DiskImage::trackStart(int track, int64_t* position) const {
-    if (file_ == nullptr || track < 0 || track >= d88::kTrackCount) {
+    if (!source_.isOpen() || track < 0 || track >= d88::kTrackCount) {
         return false;
     }
     const int offset = trackOffsets_[track];
@@ -163,121 +132,84 @@ bool DiskImage::trackStart(int track, int64_t* position) const {
     return true;
 }
 
-bool DiskImage::readAt(int64_t position, void* buffer, int64_t length, int64_t* got) {
-    *got = 0;
-    if (length <= 0) {
-        return true;
-    }
-    if (fseeko(file_, static_cast<off_t>(position), SEEK_SET) != 0) {
+void DiskImage::dropIndex() {
+    index_.reset();
+}
+
+bool DiskImage::buildIndex() {
+    index_.reset(new (std::nothrow) d88::TrackIndex(budget_));
+    if (!index_) {
         return false;
     }
-    *got = static_cast<int64_t>(std::fread(buffer, 1, static_cast<size_t>(length), file_));
+    d88::GrowableArray<int64_t>& starts = index_->starts();
+    for (int disk = 0; disk < diskCount_; ++disk) {
+        for (const int64_t start : diskTracks_[disk].starts) {
+            if (start != 0 && !starts.push(start)) {
+                index_.reset();
+                return false;
+            }
+        }
+    }
+    std::sort(starts.data(), starts.data() + starts.size());
+    const int64_t* last = std::unique(starts.data(), starts.data() + starts.size());
+    starts.resize(static_cast<size_t>(last - starts.data()), 0);
+    starts.shrinkToFit();
+    if (!index_->build(source_)) {
+        index_.reset();
+        return false;
+    }
     return true;
 }
 
-int64_t DiskImage::readCached(int64_t position, void* buffer, int64_t length) {
-    int64_t got = 0;
-    if (length <= 0) {
-        return 0;
+const d88::WalkReach* DiskImage::reachOf(int64_t trackPosition) {
+    if (!index_ && !buildIndex()) {
+        outOfMemory_ = true;
+        return nullptr;
     }
-    if (!haveMemory() || length > d88::ReaderMemory::kBlockSize) {
-        readAt(position, buffer, length, &got);
-        return got;
+    const d88::WalkReach* reach = index_->reachOf(trackPosition);
+    if (reach != nullptr && reach->readFailed) {
+        readFailed_ = true;
     }
-    d88::ReaderMemory& m = *memory_;
-    const bool inBlock = m.blockStart >= 0 && position >= m.blockStart &&
-                         position + length <= m.blockStart + m.blockLength;
-    if (!inBlock) {
-        m.blockStart = -1;
-        if (!readAt(position, m.block, d88::ReaderMemory::kBlockSize, &m.blockLength)) {
-            return 0;
-        }
-        m.blockStart = position;
-    }
-    got = std::min(length, m.blockStart + m.blockLength - position);
-    std::memcpy(buffer, m.block + (position - m.blockStart), static_cast<size_t>(got));
-    return got;
+    return reach;
 }
 
-bool DiskImage::readSectorHeader(int64_t position, SectorHeader* header) {
-    return readCached(position, header, sizeof *header) == int64_t{sizeof *header};
+uint32_t DiskImage::findSector(int track, int c, int h, int r, int n) {
+    int64_t position = 0;
+    if (!trackStart(track, &position)) {
+        return d88::kNoRecord;
+    }
+    if (!isByte(c) || !isByte(h) || !isByte(r) || !isByte(n)) {
+        return d88::kNoRecord;  // no record's ID byte can equal such a value
+    }
+    const d88::WalkReach* reach = reachOf(position);
+    if (reach == nullptr) {
+        return d88::kNoRecord;
+    }
+    return index_->find(reach->first, reach->lookupRecords, d88::sectorKey(c, h, r, n));
 }
 
 int DiskImage::readSector(int track, int c, int h, int r, int n, uint8_t* buffer, int length) {
-    int64_t position = 0;
-    if (!trackStart(track, &position)) {
+    const uint32_t found = findSector(track, c, h, r, n);
+    if (found == d88::kNoRecord || length <= 0) {
         return 0;
     }
-    if (!isByte(c) || !isByte(h) || !isByte(r) || !isByte(n)) {
-        return 0;  // no record's ID byte can equal such a value
-    }
-    const uint32_t id = d88::TrackIndex::key(c, h, r, n);
-    if (!haveMemory()) {
-        return walkForSector(position, 1, id, buffer, length);
-    }
-    d88::TrackIndex& index = memory_->index;
-    if (!index.holds(position)) {
-        indexTrack(position);
-    }
-    if (const d88::TrackIndex::Record* record = index.find(id)) {
-        return readData(record->dataPosition, record->dataSize, buffer, length);
-    }
-    if (index.complete()) {
-        return 0;
-    }
-    return walkForSector(index.resumePosition(), d88::TrackIndex::kCapacity + 1, id, buffer,
-                         length);
+    const d88::WalkedRecord& record = index_->record(found);
+    const int wanted = std::min<int>(record.dataSize, length);
+    // Data cut short by the end of the file gives what the file holds.
+    return static_cast<int>(source_.read(d88::dataPosition(record), buffer, wanted, &readFailed_));
 }
 
-void DiskImage::indexTrack(int64_t position) {
-    d88::TrackIndex& index = memory_->index;
-    index.start(position);
-    for (int64_t k = 1;; ++k) {
-        SectorHeader header;
-        if (!readSectorHeader(position, &header)) {
-            break;
-        }
-        const int sectorCount = d88::le16(header.sectorCount);
-        if (sectorCount == 0) {
-            break;
-        }
-        if (!index.add(headerId(header), position + static_cast<int64_t>(d88::kSectorHeaderSize),
-                       d88::le16(header.dataSize))) {
-            index.finish(false, position);
-            return;
-        }
-        position = nextRecord(position, header);
-        if (k == sectorCount) {
-            break;
-        }
+bool DiskImage::locateSector(int track, int c, int h, int r, int n, int64_t* position,
+                             int* dataSize) {
+    const uint32_t found = findSector(track, c, h, r, n);
+    if (found == d88::kNoRecord) {
+        return false;
     }
-    index.finish(true, 0);
-}
-
-int DiskImage::walkForSector(int64_t position, int64_t firstK, uint32_t id, uint8_t* buffer,
-                             int length) {
-    for (int64_t k = firstK;; ++k) {
-        SectorHeader header;
-        if (!readSectorHeader(position, &header)) {
-            return 0;
-        }
-        const int sectorCount = d88::le16(header.sectorCount);
-        if (sectorCount == 0) {
-            return 0;
-        }
-        if (headerId(header) == id) {
-            return readData(position + static_cast<int64_t>(d88::kSectorHeaderSize),
-                            d88::le16(header.dataSize), buffer, length);
-        }
-        position = nextRecord(position, header);
-        if (k == sectorCount) {
-            return 0;
-        }
-    }
-}
-
-int DiskImage::readData(int64_t position, int dataSize, uint8_t* buffer, int length) {
-    return static_cast<int>(readCached(position, buffer, std::min(dataSize, std::max(length, 0))));
+    const d88::WalkedRecord& record = index_->record(found);
+    *position = d88::dataPosition(record);
+    const int64_t held = std::max<int64_t>(0, source_.size() - *position);
+    *dataSize = static_cast<int>(std::min<int64_t>(record.dataSize, held));
+    return true;
 }
 
 int DiskImage::readSectors(int track, int c, int h, int r, int n, uint8_t* buffer, int length) {
@@ -313,24 +245,61 @@ int DiskImage::readSectors(int track, int c, int h, int r, int n, uint8_t* buffe
     return done;
 }
 
+namespace {
+
+void writeId(const d88::WalkedRecord& record, uint8_t* out) {
+    const SectorId id{static_cast<uint8_t>(record.id), static_cast<uint8_t>(record.id >> 8),
+                      static_cast<uint8_t>(record.id >> 16), static_cast<uint8_t>(record.id >> 24)};
+    std::memcpy(out, &id, sizeof id);
+}
+
+}  // namespace
+
 int DiskImage::listSectorIds(int track, uint8_t* buffer, int length) {
     int64_t position = 0;
-    if (!trackStart(track, &position)) {
+    if (!trackStart(track, &position) || length < 4) {
         return 0;
     }
-    int written = 0;
-    for (int64_t i = 0; written + 4 <= length; ++i) {
-        SectorHeader header;
-        if (!readSectorHeader(position, &header)) {
-            break;
-        }
-        const SectorId id{header.c, header.h, header.r, header.n};
-        std::memcpy(buffer + written, &id, sizeof id);
-        written += 4;
-        position = nextRecord(position, header);
-        if (i + 1 == d88::le16(header.sectorCount)) {
-            break;
-        }
+    const d88::WalkReach* reach = reachOf(position);
+    if (reach == nullptr) {
+        return 0;
     }
-    return written;
+    const int maxIds = length / 4;
+    int written = 0;
+    uint32_t last = d88::kNoRecord;
+    for (uint32_t i = reach->first; i != d88::kNoRecord && written < maxIds &&
+                                    static_cast<uint32_t>(written) < reach->listedRecords;
+         i = index_->following(i)) {
+        writeId(index_->record(i), buffer + 4 * written);
+        ++written;
+        last = i;
+    }
+    if (reach->listingGoesOn && static_cast<uint32_t>(written) == reach->listedRecords &&
+        written < maxIds) {
+        // Past a record of count 0 only the listing goes on; no lookup needs
+        // those records, so they are walked for this listing alone, as far as
+        // the buffer takes them.
+        const d88::WalkedRecord after = index_->record(last);
+        written += listContinuation(after, int64_t{reach->listedRecords} + 1, buffer + 4 * written,
+                                    maxIds - written);
+    }
+    return 4 * written;
+}
+
+int DiskImage::listContinuation(const d88::WalkedRecord& last, int64_t depth, uint8_t* buffer,
+                                int maxIds) {
+    d88::GrowableArray<d88::WalkedRecord> records(budget_);
+    d88::WalkReach reach;
+    const int64_t start = d88::nextRecordPosition(last);
+    if (!d88::walkTracks(source_, &start, 1, depth, d88::CountZero::IsPassed,
+                         static_cast<size_t>(maxIds), records, &reach, budget_)) {
+        outOfMemory_ = true;
+        return 0;
+    }
+    readFailed_ = readFailed_ || reach.readFailed;
+    // One walk: its records in file order are its records in walk order.
+    for (size_t i = 0; i < records.size(); ++i) {
+        writeId(records[i], buffer + 4 * i);
+    }
+    return static_cast<int>(records.size());
 }

@@ -1,24 +1,35 @@
 // The one reader of D88 image files. It opens an image, finds its disks,
 // selects one and reads sectors of it by track index and sector ID. It only
-// reads, prints nothing and allocates nothing; every failure shows in the
-// result (false, or a byte count of 0 or less than asked).
+// reads and prints nothing; every failure shows in the result (false, or a
+// byte count of 0 or less than asked), and readFailed and outOfMemory tell a
+// damaged file and a lack of memory from a sector that is simply missing.
+//
+// Memory: the object holds the disk table (about 43 KiB) and a 64 KiB
+// read-ahead block. At the first track operation it walks the tracks of every
+// disk once and keeps an index of the records reached: 24 bytes a record (a
+// disk of 164 tracks of 16 sectors: 63 KiB), 32 at most while it is built,
+// freed by close. An image that is a stream (a pipe) is held whole in memory.
 #pragma once
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 
 #include "d88format.h"
+#include "growablearray.h"
+#include "imagesource.h"
 
 using d88::DiskHeader;
 using d88::SectorHeader;
 using d88::SectorId;
 
 namespace d88 {
-struct ReaderMemory;
-}
+class TrackIndex;
+struct WalkReach;
+struct WalkedRecord;
+}  // namespace d88
 
 class DiskImage {
   public:
@@ -28,7 +39,8 @@ class DiskImage {
     DiskImage& operator=(const DiskImage&) = delete;
 
     // A null path does what close() does. Otherwise false when the file cannot
-    // be opened; true, with the disk table built, when it can.
+    // be opened (or is a directory); true, with the disk table built, when it
+    // can. A stream is read whole into memory first.
     bool open(const char* path);
     bool close();
 
@@ -47,6 +59,12 @@ class DiskImage {
     // Writes the SectorId of each record of the track; returns the BYTES written.
     int listSectorIds(int track, uint8_t* buffer, int length);
 
+    // Where the sector that readSector would read lies in the file: the
+    // position of its data and the number of data bytes the image holds
+    // there (its data size, cut at the end of the file). False when
+    // readSector would find no such sector.
+    bool locateSector(int track, int c, int h, int r, int n, int64_t* position, int* dataSize);
+
     const char* diskName() const { return diskName_; }
     int mediaType() const { return mediaType_; }
 
@@ -54,35 +72,45 @@ class DiskImage {
     // to write over the image it reads; false when no file is open.
     bool fileIdentity(dev_t* device, ino_t* inode) const;
 
-  private:
-    // Positions are 64-bit so that no sum of a disk start, a track offset and
-    // data sizes can overflow.
-    bool trackStart(int track, int64_t* position) const;
-    bool readAt(int64_t position, void* buffer, int64_t length, int64_t* got);
-    // Small reads of sector headers and data go through one block of the file
-    // read ahead, instead of a seek and a read of the file for each.
-    int64_t readCached(int64_t position, void* buffer, int64_t length);
-    bool readSectorHeader(int64_t position, SectorHeader* header);
-    bool haveMemory();
-    void indexTrack(int64_t trackPosition);
-    // The lookup as a plain walk of the records from `position`, the k-th of
-    // the track being record `firstK`.
-    int walkForSector(int64_t position, int64_t firstK, uint32_t id, uint8_t* buffer, int length);
-    int readData(int64_t position, int dataSize, uint8_t* buffer, int length);
+    // Whether reading the file failed (an error of the file or the device,
+    // not its end) in what was read since the last open or selectDisk: the
+    // disk chain, the selected disk's header, its tracks, its sector data.
+    bool readFailed() const { return readFailed_; }
+    // Whether the memory for the index of the tracks, or for a stream, could
+    // not be had. The track operations then find nothing.
+    bool outOfMemory() const { return outOfMemory_; }
+    // Caps the memory of the index of the tracks; for tests.
+    void setMemoryLimit(size_t bytes) { budget_.limit = bytes; }
 
-    std::FILE* file_ = nullptr;
+  private:
+    struct DiskTracks {
+        int64_t starts[d88::kTrackCount];  // file position of each track, or 0
+    };
+
+    bool trackStart(int track, int64_t* position) const;
+    // The index's record of the walk from the track start; null when memory ran out.
+    const d88::WalkReach* reachOf(int64_t trackPosition);
+    uint32_t findSector(int track, int c, int h, int r, int n);
+    bool buildIndex();
+    void dropIndex();
+    void tracksOf(const DiskHeader& header, int64_t diskStart, DiskTracks* tracks) const;
+    int listContinuation(const d88::WalkedRecord& last, int64_t depth, uint8_t* buffer, int maxIds);
+
+    d88::ImageSource source_;
+    d88::MemoryBudget budget_;
+    std::unique_ptr<d88::TrackIndex> index_;
+    bool readFailed_ = false;
+    bool outOfMemory_ = false;
+
     int diskCount_ = 0;
     int firstSector_ = 1;
     int lastSector_ = 16;
     int diskStarts_[d88::kMaxDisks] = {};
+    // The track starts of every disk of the table, whose walks the index holds.
+    DiskTracks diskTracks_[d88::kMaxDisks];
     int diskSize_ = 0;
     int diskStart_ = -1;
     int trackOffsets_[d88::kTrackCount] = {};
     int mediaType_ = -1;
     char diskName_[d88::kDiskNameLength + 1] = {};
-    // The track index and the read-ahead block, allocated once, at the first
-    // track operation; null when no memory could be had, and the operations
-    // then read the file record by record and walk the track every time.
-    std::unique_ptr<d88::ReaderMemory> memory_;
-    bool memoryRefused_ = false;
 };

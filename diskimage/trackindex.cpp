@@ -1,54 +1,185 @@
 #include "trackindex.h"
 
-#include <cstring>
+#include <algorithm>
 
 namespace d88 {
 
-void TrackIndex::start(int64_t trackPosition) {
-    trackPosition_ = trackPosition;
-    count_ = 0;
-    complete_ = true;
-    resumePosition_ = 0;
-}
-
-bool TrackIndex::add(uint32_t id, int64_t dataPosition, uint16_t dataSize) {
-    if (count_ == kCapacity) {
+bool TrackIndex::build(ImageSource& source) {
+    if (!reach_.resize(starts_.size(), WalkReach{})) {
         return false;
     }
-    records_[count_++] = {dataPosition, id, dataSize};
+    return walkTracks(source, starts_.data(), starts_.size(), 1, CountZero::EndsTheWalk, SIZE_MAX,
+                      records_, reach_.data(), budget_) &&
+           layOut() && sortLongStretches();
+}
+
+// The record after record i of the file-ordered records, where the walks
+// reached it: the one at the position right after its data, usually the next
+// one in the file.
+uint32_t TrackIndex::successor(uint32_t i) const {
+    const int64_t after = nextRecordPosition(records_[i]);
+    const uint32_t n = static_cast<uint32_t>(records_.size());
+    if (i + 1 < n && records_[i + 1].position == after) {
+        return i + 1;
+    }
+    const WalkedRecord* begin = records_.data();
+    const WalkedRecord* end = begin + n;
+    const WalkedRecord* found = std::lower_bound(
+        begin, end, after,
+        [](const WalkedRecord& r, int64_t position) { return r.position < position; });
+    return found != end && found->position == after ? static_cast<uint32_t>(found - begin)
+                                                    : kNoRecord;
+}
+
+bool TrackIndex::layOut() {
+    const uint32_t n = static_cast<uint32_t>(records_.size());
+    GrowableArray<uint32_t> heavy(budget_);
+    // First the records behind each record, then each record's place.
+    GrowableArray<uint32_t> behindThenPlace(budget_);
+    if (!heavy.resize(n, kNoRecord) || !behindThenPlace.resize(n, 0)) {
+        return false;
+    }
+    // Each record's heavy predecessor: the one with the most records behind
+    // it. Predecessors lie earlier in the file, so one pass in file order sees
+    // every record's predecessors whole before the record itself.
+    GrowableArray<uint32_t>& behind = behindThenPlace;
+    for (uint32_t i = 0; i < n; ++i) {
+        ++behind[i];
+        const uint32_t u = successor(i);
+        if (u != kNoRecord) {
+            behind[u] += behind[i];
+            if (heavy[u] == kNoRecord || behind[i] > behind[heavy[u]]) {
+                heavy[u] = i;
+            }
+        }
+    }
+    // A path begins at every record without predecessor and climbs while it
+    // is its successor's heavy predecessor.
+    GrowableArray<uint32_t>& place = behindThenPlace;
+    uint32_t placed = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        if (heavy[i] != kNoRecord) {
+            continue;
+        }
+        const uint32_t first = placed;
+        uint32_t r = i;
+        uint32_t u;
+        for (;;) {
+            place[r] = placed++;
+            u = successor(r);
+            if (u == kNoRecord || heavy[u] != r) {
+                break;
+            }
+            r = u;
+        }
+        if (!paths_.push({first, placed, u, kNoRecord})) {
+            return false;
+        }
+    }
+    heavy.release();
+    paths_.shrinkToFit();
+    for (size_t p = 0; p < paths_.size(); ++p) {
+        if (paths_[p].parent != kNoRecord) {
+            paths_[p].parent = place[paths_[p].parent];
+        }
+    }
+    for (size_t s = 0; s < reach_.size(); ++s) {
+        if (reach_[s].first != kNoRecord) {
+            reach_[s].first = place[reach_[s].first];
+        }
+    }
+    // Into place, cycle by cycle.
+    for (uint32_t i = 0; i < n; ++i) {
+        while (place[i] != i) {
+            const uint32_t target = place[i];
+            std::swap(records_[i], records_[target]);
+            std::swap(place[i], place[target]);
+        }
+    }
     return true;
 }
 
-void TrackIndex::finish(bool complete, int64_t resumePosition) {
-    complete_ = complete;
-    resumePosition_ = resumePosition;
-    // Only as many slots as the track needs are cleared: an ordinary track of
-    // a few sectors costs a few dozen bytes, not the whole table.
-    uint32_t slots = 16;
-    while (slots < 2u * static_cast<uint32_t>(count_)) {
-        slots <<= 1;
+// Sorts the IDs of every path in which some start's lookup searches more
+// than a short stretch; the others are searched record by record.
+bool TrackIndex::sortLongStretches() {
+    GrowableArray<uint8_t> sorted(budget_);
+    if (!sorted.resize(paths_.size(), 0)) {
+        return false;
     }
-    slotMask_ = slots - 1;
-    std::memset(slots_, 0, slots * sizeof slots_[0]);
-    for (int i = 0; i < count_; ++i) {
-        uint32_t slot = hash(records_[i].id) & slotMask_;
-        while (slots_[slot] != 0 && records_[slots_[slot] - 1].id != records_[i].id) {
-            slot = (slot + 1) & slotMask_;
-        }
-        if (slots_[slot] == 0) {  // the first record with an ID is the one found
-            slots_[slot] = i + 1;
+    for (size_t s = 0; s < reach_.size(); ++s) {
+        uint32_t i = reach_[s].first;
+        int64_t left = reach_[s].lookupRecords;
+        while (left > kShortStretch && i != kNoRecord) {
+            const Path& path = pathOf(i);
+            if (std::min<int64_t>(left, path.end - i) > kShortStretch) {
+                sorted[static_cast<size_t>(&path - paths_.data())] = 1;
+            }
+            left -= path.end - i;
+            i = path.parent;
         }
     }
+    for (size_t p = 0; p < paths_.size(); ++p) {
+        Path& path = paths_[p];
+        if (sorted[p] == 0) {
+            continue;
+        }
+        path.keys = static_cast<uint32_t>(keys_.size());
+        for (uint32_t i = path.begin; i < path.end; ++i) {
+            if (!keys_.push((uint64_t{records_[i].id} << 32) | i)) {
+                return false;
+            }
+        }
+        std::sort(keys_.data() + path.keys, keys_.data() + keys_.size());
+    }
+    keys_.shrinkToFit();
+    return true;
 }
 
-const TrackIndex::Record* TrackIndex::find(uint32_t id) const {
-    for (uint32_t slot = hash(id) & slotMask_; slots_[slot] != 0; slot = (slot + 1) & slotMask_) {
-        const Record& record = records_[slots_[slot] - 1];
-        if (record.id == id) {
-            return &record;
-        }
+const WalkReach* TrackIndex::reachOf(int64_t position) const {
+    const int64_t* end = starts_.data() + starts_.size();
+    const int64_t* found = std::lower_bound(starts_.data(), end, position);
+    if (found == end || *found != position) {
+        return nullptr;
     }
-    return nullptr;
+    return &reach_[static_cast<size_t>(found - starts_.data())];
+}
+
+const TrackIndex::Path& TrackIndex::pathOf(uint32_t i) const {
+    const Path* end = paths_.data() + paths_.size();
+    const Path* after = std::upper_bound(paths_.data(), end, i,
+                                         [](uint32_t r, const Path& p) { return r < p.begin; });
+    return *(after - 1);
+}
+
+uint32_t TrackIndex::find(uint32_t first, uint32_t records, uint32_t id) const {
+    uint32_t i = first;
+    int64_t left = records;
+    while (left > 0 && i != kNoRecord) {
+        const Path& path = pathOf(i);
+        const uint32_t last = static_cast<uint32_t>(std::min<int64_t>(path.end - 1, i + left - 1));
+        if (last - i < kShortStretch || path.keys == kNoRecord) {
+            for (uint32_t k = i; k <= last; ++k) {
+                if (records_[k].id == id) {
+                    return k;
+                }
+            }
+        } else {
+            const uint64_t* begin = keys_.data() + path.keys;
+            const uint64_t* end = begin + (path.end - path.begin);
+            const uint64_t* k = std::lower_bound(begin, end, (uint64_t{id} << 32) | i);
+            if (k != end && (*k >> 32) == id && static_cast<uint32_t>(*k) <= last) {
+                return static_cast<uint32_t>(*k);
+            }
+        }
+        left -= path.end - i;
+        i = path.parent;
+    }
+    return kNoRecord;
+}
+
+uint32_t TrackIndex::following(uint32_t i) const {
+    const Path& path = pathOf(i);
+    return i + 1 < path.end ? i + 1 : path.parent;
 }
 
 }  // namespace d88

@@ -1,62 +1,78 @@
-// The records of one track as a sector lookup walks them, gathered once so
-// that further lookups on the same track cost a hash probe instead of a walk
-// of every record before the wanted one. A crafted track can hold tens of
-// thousands of records and be named by every entry of the track table; the
-// walk of it, repeated for every sector of every file, is what this avoids.
+// The records of every track of an image, walked once (see trackwalk.h) and
+// laid out for lookups. Each record leads to the one that starts right after
+// its data, so the records form a forest in which every walk is the start of
+// a path towards a root. The forest is cut into heavy paths (each record
+// continues the path of its predecessor with the most records behind it),
+// each stored in walk order. The walk from any start crosses at most
+// log2(records) + 1 paths; in each, a lookup looks at a few records or does
+// one binary search in the path's IDs, sorted beside it where some walk
+// searches a long stretch of it. No image, of any shape, makes a lookup walk
+// records again.
+//
+// Memory: 16 bytes per record reached, 8 more where IDs are sorted, 24 at
+// most while the index is built, 24 per track start and 16 per path.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
-#include "d88format.h"
+#include "growablearray.h"
+#include "imagesource.h"
+#include "trackwalk.h"
 
 namespace d88 {
 
 class TrackIndex {
   public:
-    // A lookup stops at the k-th record when k equals that record's sector
-    // count, which is 16-bit: no walk can stop so after the 65535th record.
-    static constexpr int kCapacity = 65535;
+    explicit TrackIndex(MemoryBudget& budget)
+        : budget_(budget),
+          starts_(budget),
+          reach_(budget),
+          records_(budget),
+          keys_(budget),
+          paths_(budget) {}
 
-    struct Record {
-        int64_t dataPosition;
-        uint32_t id;
-        uint16_t dataSize;
-    };
+    // The track starts to walk from, to be filled before build: distinct
+    // positions in ascending order.
+    GrowableArray<int64_t>& starts() { return starts_; }
+    // Walks from every start and lays the records out. False when memory ran out.
+    bool build(ImageSource& source);
 
-    static uint32_t key(int c, int h, int r, int n) {
-        return static_cast<uint32_t>(c) | (static_cast<uint32_t>(h) << 8) |
-               (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(n) << 24);
-    }
+    // The walk from the track start at `position`; null for no start of the index.
+    const WalkReach* reachOf(int64_t position) const;
 
-    void forget() { trackPosition_ = -1; }
-    bool holds(int64_t trackPosition) const { return trackPosition == trackPosition_; }
+    // The first record whose ID is `id` among the first `records` records of
+    // the walk that begins with record `first`, or kNoRecord.
+    uint32_t find(uint32_t first, uint32_t records, uint32_t id) const;
 
-    // Starts gathering the records of the track that begins at trackPosition.
-    void start(int64_t trackPosition);
-    // Adds the next record a lookup could match; false when the index is full.
-    bool add(uint32_t id, int64_t dataPosition, uint16_t dataSize);
-    // Ends the gathering. When the walk went on past the capacity, lookups of
-    // records not held resume it at resumePosition.
-    void finish(bool complete, int64_t resumePosition);
-
-    // The first record with this ID, or null.
-    const Record* find(uint32_t id) const;
-    bool complete() const { return complete_; }
-    int64_t resumePosition() const { return resumePosition_; }
+    const WalkedRecord& record(uint32_t i) const { return records_[i]; }
+    // The record after `i` in its walk, or kNoRecord.
+    uint32_t following(uint32_t i) const;
 
   private:
-    static constexpr int kSlots = 131072;  // a power of two, at least twice the capacity
-    static_assert((kSlots & (kSlots - 1)) == 0 && kSlots >= 2 * kCapacity);
+    // Records [begin, end) of the layout, in walk order; the walk goes on at
+    // record `parent` (kNoRecord: it ends).
+    struct Path {
+        uint32_t begin;
+        uint32_t end;
+        uint32_t parent;
+        uint32_t keys;  // where its sorted IDs begin in keys_, or kNoRecord
+    };
 
-    static uint32_t hash(uint32_t id) { return (id * 2654435761u) >> 15; }
+    // Stretches of up to this many records are searched record by record.
+    static constexpr uint32_t kShortStretch = 64;
 
-    int64_t trackPosition_ = -1;
-    int64_t resumePosition_ = 0;
-    bool complete_ = true;
-    int count_ = 0;
-    uint32_t slotMask_ = 0;
-    Record records_[kCapacity];
-    int32_t slots_[kSlots];  // record number + 1; 0 is an empty slot
+    uint32_t successor(uint32_t i) const;
+    bool layOut();
+    bool sortLongStretches();
+    const Path& pathOf(uint32_t i) const;
+
+    MemoryBudget& budget_;
+    GrowableArray<int64_t> starts_;
+    GrowableArray<WalkReach> reach_;
+    GrowableArray<WalkedRecord> records_;  // in file order, then laid out path by path
+    GrowableArray<uint64_t> keys_;         // per sorted path: id << 32 | record, sorted
+    GrowableArray<Path> paths_;
 };
 
 }  // namespace d88

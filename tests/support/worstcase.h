@@ -31,4 +31,32 @@ Bytes longTrackTitleImage();
 // runs through all 164 entries.
 Bytes longTrackCutImage();
 
+// Images crafted against a reader that indexes a track's records: the
+// directory-tool disk of 80 cylinders on one long track 0 of 65535 records,
+// 192 entries of `sectorsPerFile` sectors from logical sector 0, and
+//   - every table entry naming the track, whose filler records carry IDs
+//     that a multiplicative hash sends into one cluster of slots;
+//   - the even table entries naming the track's first record, the odd ones
+//     its second, so that an index of one track is rebuilt at every change;
+//   - table entry t naming record t of the track.
+Bytes collidingIdsDirectoryImage(int sectorsPerFile);
+Bytes alternatingStartsDirectoryImage(int sectorsPerFile);
+Bytes staggeredStartsDirectoryImage(int sectorsPerFile);
+
+// `disks` directory-tool disks (64 at most) whose 164 table entries each name
+// a record of their own, all of which lead on, disk after disk, into one
+// chain that ends with the disks' sectors; 192 entries of two sectors across
+// the end of track 0.
+Bytes disksOnOneChainImage(int disks);
+
+// The directory-tool disk on one track of 1,048,576 records whose sector
+// counts never end the walk, with the disk's sectors at its end.
+Bytes millionRecordTrackImage(int sectorsPerFile);
+
+// A full 2HD layout disk whose track indices 154 to 163 start at ten
+// consecutive records of one long track, whose fillers carry colliding IDs
+// and whose last records hold the file sectors of logical tracks 77 to 81;
+// both directories list 128 entries that read them.
+Bytes tenStartsTitleImage();
+
 }  // namespace d88test

@@ -1,0 +1,35 @@
+// Small reads that lie near one another (sector headers, short sector data)
+// are served from one block of the file read ahead, instead of costing a
+// system call each: walking a track reads one 16-byte header per record.
+#pragma once
+
+#include <cstdint>
+
+namespace d88 {
+
+class ReadAhead {
+  public:
+    static constexpr int64_t kBlockSize = 65536;
+
+    void forget() {
+        start_ = -1;
+        length_ = 0;
+        endsInError_ = false;
+    }
+
+    // Reads up to length bytes at position from the descriptor, through the
+    // block when they fit in one; returns the bytes got, fewer at the end of
+    // the file. `failed` is set when a read error cut the bytes short.
+    int64_t read(int fd, int64_t position, uint8_t* buffer, int64_t length, bool* failed);
+
+  private:
+    int64_t start_ = -1;  // -1: the block holds nothing
+    int64_t length_ = 0;
+    bool endsInError_ = false;  // the block is short because a read failed
+    uint8_t block_[kBlockSize];
+};
+
+// Reads until length bytes are got, the file ends or a read fails.
+int64_t readFully(int fd, int64_t position, uint8_t* buffer, int64_t length, bool* failed);
+
+}  // namespace d88

@@ -88,7 +88,8 @@ bool DiskImage::selectDisk(int index) {
         return false;
     }
     diskStart_ = diskStarts_[index];
-
+    // The header is read as the file stands now, not as an earlier read saw it.
+    source_.forgetReadAhead();
     DiskHeader header;
     if (source_.read(diskStart_, &header, sizeof header, &readFailed_) != int64_t{sizeof header}) {
         // The file shrank since open: a disk without a readable header has no tracks.

@@ -36,6 +36,9 @@ class ImageSource {
     // short; it is never cleared here, so that callers can gather failures.
     int64_t read(int64_t position, void* buffer, int64_t length, bool* failed);
 
+    // Reads go to the file again, for when it may have changed.
+    void forgetReadAhead() { readAhead_.forget(); }
+
     // The image's length in bytes as it stands now.
     int64_t size() const;
     bool identity(dev_t* device, ino_t* inode) const;

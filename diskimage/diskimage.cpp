@@ -42,7 +42,7 @@ bool DiskImage::open(const char* path) {
         if (source_.read(running, &header, sizeof header, &readFailed_) != int64_t{sizeof header}) {
             break;
         }
-        tracksOf(header, running, &diskTracks_[diskCount_]);
+        diskTables_[diskCount_] = trackTableOf(header);
         ++diskCount_;
         running += d88::le32(header.diskSize);
         if (running > kMaxOffset) {
@@ -66,13 +66,11 @@ bool DiskImage::fileIdentity(dev_t* device, ino_t* inode) const {
     return source_.identity(device, inode);
 }
 
-void DiskImage::tracksOf(const DiskHeader& header, int64_t diskStart, DiskTracks* tracks) const {
-    const uint32_t size = d88::le32(header.diskSize);
-    for (int i = 0; i < d88::kTrackCount; ++i) {
-        const uint32_t offset = d88::le32(header.trackTable[i]);
-        const bool present = size <= kMaxOffset && offset != 0 && offset <= size;
-        tracks->starts[i] = present ? diskStart + offset : 0;
-    }
+DiskImage::TrackTable DiskImage::trackTableOf(const DiskHeader& header) {
+    TrackTable table;
+    std::memcpy(&table, reinterpret_cast<const uint8_t*>(&header) + offsetof(DiskHeader, diskSize),
+                sizeof table);
+    return table;
 }
 
 bool DiskImage::selectDisk(int index) {
@@ -89,9 +87,9 @@ bool DiskImage::selectDisk(int index) {
     }
     diskStart_ = diskStarts_[index];
     // The header is read as the file stands now, not as an earlier read saw it.
-    source_.forgetReadAhead();
     DiskHeader header;
-    if (source_.read(diskStart_, &header, sizeof header, &readFailed_) != int64_t{sizeof header}) {
+    if (source_.readFresh(diskStart_, &header, sizeof header, &readFailed_) !=
+        int64_t{sizeof header}) {
         // The file shrank since open: a disk without a readable header has no tracks.
         std::fill(std::begin(trackOffsets_), std::end(trackOffsets_), 0);
         return true;
@@ -112,10 +110,10 @@ bool DiskImage::selectDisk(int index) {
     diskName_[nameLength] = '\0';
     // A header that changed since open (the file was rewritten) names tracks
     // that the index may not hold: it is made again.
-    DiskTracks tracks;
-    tracksOf(header, diskStart_, &tracks);
-    if (std::memcmp(&tracks, &diskTracks_[index], sizeof tracks) != 0) {
-        diskTracks_[index] = tracks;
+    const TrackTable table = trackTableOf(header);
+    if (std::memcmp(&table, &diskTables_[index], sizeof table) != 0) {
+        diskTables_[index] = table;
+        source_.forgetReadAhead();
         dropIndex();
     }
     return true;
@@ -143,9 +141,18 @@ bool DiskImage::buildIndex() {
         return false;
     }
     d88::GrowableArray<int64_t>& starts = index_->starts();
+    if (!starts.reserve(static_cast<size_t>(diskCount_) * d88::kTrackCount)) {
+        index_.reset();
+        return false;
+    }
     for (int disk = 0; disk < diskCount_; ++disk) {
-        for (const int64_t start : diskTracks_[disk].starts) {
-            if (start != 0 && !starts.push(start)) {
+        const TrackTable& table = diskTables_[disk];
+        const uint32_t size = d88::le32(table.diskSize);
+        for (const auto& entry : table.offsets) {
+            const uint32_t offset = d88::le32(entry);
+            // The same rules as trackStart, on the table as the index walks it.
+            const bool present = size <= kMaxOffset && offset != 0 && offset <= size;
+            if (present && !starts.push(diskStarts_[disk] + int64_t{offset})) {
                 index_.reset();
                 return false;
             }

@@ -83,9 +83,12 @@ class DiskImage {
     void setMemoryLimit(size_t bytes) { budget_.limit = bytes; }
 
   private:
-    struct DiskTracks {
-        int64_t starts[d88::kTrackCount];  // file position of each track, or 0
+    // The fields of a disk header that say where its tracks are.
+    struct TrackTable {
+        uint8_t diskSize[4];
+        uint8_t offsets[d88::kTrackCount][4];
     };
+    static_assert(sizeof(TrackTable) == sizeof(DiskHeader) - offsetof(DiskHeader, diskSize));
 
     bool trackStart(int track, int64_t* position) const;
     // The index's record of the walk from the track start; null when memory ran out.
@@ -93,7 +96,7 @@ class DiskImage {
     uint32_t findSector(int track, int c, int h, int r, int n);
     bool buildIndex();
     void dropIndex();
-    void tracksOf(const DiskHeader& header, int64_t diskStart, DiskTracks* tracks) const;
+    static TrackTable trackTableOf(const DiskHeader& header);
     int listContinuation(const d88::WalkedRecord& last, int64_t depth, uint8_t* buffer, int maxIds);
 
     d88::ImageSource source_;
@@ -106,8 +109,8 @@ class DiskImage {
     int firstSector_ = 1;
     int lastSector_ = 16;
     int diskStarts_[d88::kMaxDisks] = {};
-    // The track starts of every disk of the table, whose walks the index holds.
-    DiskTracks diskTracks_[d88::kMaxDisks];
+    // The track table of every disk as the index walked it.
+    TrackTable diskTables_[d88::kMaxDisks];
     int diskSize_ = 0;
     int diskStart_ = -1;
     int trackOffsets_[d88::kTrackCount] = {};

@@ -46,7 +46,7 @@ class GrowableArray {
     const T& operator[](size_t i) const { return data_[i]; }
 
     bool push(const T& value) {
-        if (size_ == capacity_ && !reserve(capacity_ < 16 ? 16 : capacity_ + capacity_ / 4)) {
+        if (size_ == capacity_ && !reserve(grownCapacity())) {
             return false;
         }
         data_[size_++] = value;
@@ -110,6 +110,17 @@ class GrowableArray {
     }
 
   private:
+    // Doubling while the array is small keeps reallocations few; a quarter
+    // more once it is large keeps the memory set aside small.
+    size_t grownCapacity() const {
+        constexpr size_t kSmall = 16;
+        constexpr size_t kLarge = size_t{1} << 20;
+        if (capacity_ < kSmall) {
+            return kSmall;
+        }
+        return capacity_ * sizeof(T) < kLarge ? capacity_ * 2 : capacity_ + capacity_ / 4;
+    }
+
     MemoryBudget* budget_;
     T* data_ = nullptr;
     size_t size_ = 0;

@@ -110,6 +110,13 @@ int64_t ImageSource::read(int64_t position, void* buffer, int64_t length, bool* 
     return got;
 }
 
+int64_t ImageSource::readFresh(int64_t position, void* buffer, int64_t length, bool* failed) {
+    if (stream_ != nullptr || fd_ < 0 || length <= 0 || position < 0) {
+        return read(position, buffer, length, failed);
+    }
+    return readFully(fd_, position, static_cast<uint8_t*>(buffer), length, failed);
+}
+
 int64_t ImageSource::size() const {
     if (stream_ != nullptr || fd_ < 0) {
         return streamLength_;

@@ -36,7 +36,9 @@ class ImageSource {
     // short; it is never cleared here, so that callers can gather failures.
     int64_t read(int64_t position, void* buffer, int64_t length, bool* failed);
 
-    // Reads go to the file again, for when it may have changed.
+    // As read, but from the file as it stands now, past the read-ahead block.
+    int64_t readFresh(int64_t position, void* buffer, int64_t length, bool* failed);
+    // Later reads go to the file again, for when it has changed.
     void forgetReadAhead() { readAhead_.forget(); }
 
     // The image's length in bytes as it stands now.

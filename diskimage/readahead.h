@@ -15,6 +15,7 @@ class ReadAhead {
         start_ = -1;
         length_ = 0;
         endsInError_ = false;
+        fileEnd_ = INT64_MAX;
     }
 
     // Reads up to length bytes at position from the descriptor, through the
@@ -26,6 +27,9 @@ class ReadAhead {
     int64_t start_ = -1;  // -1: the block holds nothing
     int64_t length_ = 0;
     bool endsInError_ = false;  // the block is short because a read failed
+    // Where a block found the file to end: reads from there on need no
+    // system call (walks that run off the file all end there).
+    int64_t fileEnd_ = INT64_MAX;
     uint8_t block_[kBlockSize];
 };
 

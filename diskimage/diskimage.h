@@ -4,11 +4,14 @@
 // byte count of 0 or less than asked), and readFailed and outOfMemory tell a
 // damaged file and a lack of memory from a sector that is simply missing.
 //
-// Memory: the object holds the disk table (about 43 KiB) and a 64 KiB
+// Memory: the object holds the disk tables (about 43 KiB) and a 64 KiB
 // read-ahead block. At the first track operation it walks the tracks of every
-// disk once and keeps an index of the records reached: 24 bytes a record (a
-// disk of 164 tracks of 16 sectors: 63 KiB), 32 at most while it is built,
-// freed by close. An image that is a stream (a pipe) is held whole in memory.
+// disk once and keeps an index of the records reached: 16 bytes a record, 24
+// where a walk searches a long stretch of them, 24 at most while it is built,
+// and 24 bytes a track start (a disk of 164 tracks of 16 sectors: 45 KiB),
+// freed by close. The memory grows with the records that the walks reach and
+// with nothing else; where it cannot be had, outOfMemory says so. An image
+// that is a stream (a pipe) is held whole in memory.
 #pragma once
 
 #include <sys/types.h>

@@ -51,7 +51,8 @@ bench:
 	@sh scripts/install-deps bench
 	sh bench/run-tools build-bench
 
-install: all
+# After make (or make demo); as root where PREFIX needs it.
+install:
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:

@@ -32,19 +32,19 @@ demo:
 test: fuzz-smoke check-sanitize check
 
 check:
-	@sh scripts/install-deps test
+	@sh scripts/install-deps check
 	cmake -S . -B $(BUILD) -DBUILD_TESTING=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 check-sanitize:
-	@sh scripts/install-deps test
+	@sh scripts/install-deps check
 	cmake -S . -B build-sanitize -DD88_SANITIZE=ON -DBUILD_TESTING=ON $(CMAKE_FLAGS)
 	cmake --build build-sanitize -j $(JOBS)
 	ctest --test-dir build-sanitize --output-on-failure -j $(JOBS)
 
 fuzz-smoke:
-	@sh scripts/install-deps test
+	@sh scripts/install-deps fuzz
 	sh fuzz/run $(FUZZ_SECONDS) build-fuzz
 
 bench:

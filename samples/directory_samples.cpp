@@ -1,9 +1,11 @@
 // dirdisks.d88: two disks in the directory tools' layout, directory at
-// sector 2, a few files each; PROGRAM runs over three tracks.
+// sector 2, a few files each; PROGRAM runs over three tracks, and one file
+// has a Japanese name (メモ, "memo"), as Shift-JIS bytes like on real disks.
 #include <string>
 
 #include "dirdisk.h"
 #include "samples.h"
+#include "sjis.h"
 
 namespace {
 
@@ -21,7 +23,9 @@ bool writeDirectorySamples(const std::string& dir) {
         .addEntry({"DATA", 41, 43, text("DATA starts here\n")});
     DirectoryDisk second;
     second.addEntry({"NOTES", 20, 21, text("Sample disk 2 of 2.\n")})
-        .addEntry({"SAVE01", 30, 31, {}});
+        .addEntry({"SAVE01", 30, 31, {}})
+        .addEntry(
+            {d88test::sjis("メモ"), 32, 32, text(d88test::sjis("二枚目のディスクのメモです。\n"))});
     d88test::DiskBuilder a = first.builder();
     a.setName("SAMPLE-1");
     d88test::DiskBuilder b = second.builder();

@@ -1,14 +1,18 @@
-# decomp on a sample compressed file: into a second file, then in place.
-set -eu
-work="$BUILD/demo/decomp"
-rm -rf "$work" && mkdir -p "$work" && cd "$work"
-cp "$SAMPLES/sample.lz" sample.lz
-echo "== sample.lz, $(wc -c < sample.lz) bytes, first bytes:"
-od -A d -t x1 sample.lz | head -n 2
-echo "== decomp sample.lz sample.txt (status $("$BUILD/tools/decomp/decomp" sample.lz sample.txt; echo $?))"
-cat sample.txt
-echo "== decomp sample.lz /dev/stdout | head -n 2"
-"$BUILD/tools/decomp/decomp" sample.lz /dev/stdout | head -n 2
-echo "== decomp sample.lz, in place (status $("$BUILD/tools/decomp/decomp" sample.lz; echo $?))"
-ls -l
-cmp sample.lz sample.txt && echo "== both decoded files are the same"
+# decomp on a sample compressed file: into a second file, to standard output,
+# then in place.
+part "decomp: decode a compressed file, into a second file or in place"
+workdir decomp
+cp "$samples/sample.lz" sample.lz
+say "sample.lz is a text in the compressed format: its first two bytes are the decoded length, low byte first; then the stream."
+run od -A d -t x1 -N 16 sample.lz
+say "Decode it into sample.txt; sample.lz stays as it is. decomp prints nothing, not even on failure: only the status tells."
+run decomp sample.lz sample.txt
+show_files
+show_text sample.txt 3
+say "Decode it to standard output, writing no file."
+run decomp sample.lz /dev/stdout
+say "Decode it in place: sample.lz is replaced by its decoded contents, through a temporary file."
+run decomp sample.lz
+run cmp sample.lz sample.txt
+say "cmp printed nothing and gave status 0: both decoded files are the same. A missing input gives status 1."
+run decomp missing.lz

@@ -1,6 +1,7 @@
-// Names for parameterised cases. GoogleTest would otherwise name a case after
-// the bytes of its parameter, pointers included, which differ between the
-// listing of the tests and their run.
+// Names for parameterised cases: case0, case1, ... in the order of the
+// values, so that a case keeps its name however its parameter prints. (CTest
+// takes these names as they are: tests/CMakeLists.txt keeps CMake from
+// appending the parameter's printed bytes, pointers included, to them.)
 #pragma once
 
 #include <gtest/gtest.h>

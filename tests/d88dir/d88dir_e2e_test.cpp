@@ -130,9 +130,9 @@ TEST_F(DirToolProgram, NamesWithSlashesCreateNothingOutsideTheWorkingDirectory) 
     const std::map<std::string, Bytes> expected{{"sub/", {}}, {"KEEP", disk.sectors(23, 1)}};
     EXPECT_EQ(work_.contents(), expected);
     EXPECT_NE(access((work_.path() + "/../b").c_str(), F_OK), 0);
-    EXPECT_EQ(r.err, sjis("ディスク 0 のファイル sub/a: 名前に / が含まれるため書き出しません\n"
-                          "ディスク 0 のファイル ../b: 名前に / が含まれるため書き出しません\n"
-                          "ディスク 0 のファイル /c: 名前に / が含まれるため書き出しません\n"));
+    EXPECT_EQ(r.err, sjis("ディスク 0 ファイル「sub/a」: 名前に / が含まれるため書き出しません\n"
+                          "ディスク 0 ファイル「../b」: 名前に / が含まれるため書き出しません\n"
+                          "ディスク 0 ファイル「/c」: 名前に / が含まれるため書き出しません\n"));
 }
 
 TEST_F(DirToolProgram, AFileThatCannotBeWrittenInFullIsReportedAndTheRunGoesOn) {
@@ -146,7 +146,7 @@ TEST_F(DirToolProgram, AFileThatCannotBeWrittenInFullIsReportedAndTheRunGoesOn) 
     EXPECT_EQ(r.out,
               "BIG           TRACK:02 SECTOR:03 SIZE:0800\n"
               "SMALL         TRACK:02 SECTOR:07 SIZE:0200\n");
-    EXPECT_EQ(r.err, sjis("ディスク 0 のファイル BIG: ファイルを書き出せません\n"));
+    EXPECT_EQ(r.err, sjis("ディスク 0 ファイル「BIG」: 書き出せません\n"));
     EXPECT_EQ(work_.contents().at("SMALL"), disk.sectors(24, 1));
 }
 

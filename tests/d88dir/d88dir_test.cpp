@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -13,6 +14,7 @@
 #include "casename.h"
 #include "d88dir.h"
 #include "dirdisk.h"
+#include "readfault.h"
 #include "runprogram.h"
 #include "sjis.h"
 #include "worstcase.h"
@@ -43,7 +45,8 @@ class DirToolTest : public ::testing::Test {
         return runWithArgv(args, variant);
     }
 
-    ToolResult runWithArgv(std::vector<std::string> args, DirectorySector variant) {
+    ToolResult runWithArgv(std::vector<std::string> args, DirectorySector variant,
+                           size_t memoryLimit = SIZE_MAX) {
         args.insert(args.begin(), "d88dir");
         std::vector<char*> argv;
         for (std::string& a : args) {
@@ -61,6 +64,7 @@ class DirToolTest : public ::testing::Test {
         EXPECT_NE(getcwd(cwd, sizeof cwd), nullptr);
         EXPECT_EQ(chdir(work_.path().c_str()), 0);
         DiskImage image;
+        image.setMemoryLimit(memoryLimit);
         ToolResult result;
         result.status =
             d88dir::runTool(variant, static_cast<int>(args.size()), argv.data(), image, out, err);
@@ -287,8 +291,9 @@ TEST_F(DirToolTest, AFileCutShortKeepsItsSizeWithZerosNotAnEarlierFile) {
     Bytes expected = disk.sectors(43, 2);
     expected.resize(2048, 0);
     EXPECT_EQ(r.files.at("PART"), expected);
-    EXPECT_EQ(r.err, sjis("ディスク 0 のファイル PART: セクタが足りません (1024 / 2048 "
-                          "バイトを読みました。残りは 0 です)\n"));
+    EXPECT_EQ(r.err,
+              sjis("ディスク 0 ファイル「PART」 トラック 05 セクタ 01: セクタが見つかりません "
+                   "(1024 バイトを 0 で埋めました)\n"));
 }
 
 TEST_F(DirToolTest, AFileWhoseFirstSectorIsMissingIsNotWritten) {
@@ -298,9 +303,8 @@ TEST_F(DirToolTest, AFileWhoseFirstSectorIsMissingIsNotWritten) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.files.size(), 1u);
     EXPECT_EQ(r.files.count("HERE"), 1u);
-    EXPECT_EQ(
-        r.err,
-        sjis("ディスク 0 のファイル GONE: トラック 11 セクタ 2 を読めないため書き出しません\n"));
+    EXPECT_EQ(r.err, sjis("ディスク 0 ファイル「GONE」 トラック 0b セクタ 02: "
+                          "セクタを読めないため書き出しません\n"));
 }
 
 TEST_F(DirToolTest, AShortDirectoryListsOnlyWhatWasReadNotTheLastDisk) {
@@ -319,9 +323,8 @@ TEST_F(DirToolTest, AShortDirectoryListsOnlyWhatWasReadNotTheLastDisk) {
               "30\nSECOND        TRACK:03 SECTOR:04 SIZE:0200\n");
     EXPECT_EQ(r.files.at("GOOD"), good.sectors(20, 1));
     EXPECT_EQ(r.files.at("SECOND"), damaged.sectors(30, 1));
-    EXPECT_EQ(
-        r.err,
-        sjis("ディスク 1: ディレクトリのセクタが足りません (1024 / 3072 バイトを読みました)\n"));
+    EXPECT_EQ(r.err, sjis("ディスク 1 トラック 00 セクタ 04: ディレクトリのセクタが足りません "
+                          "(1024 / 3072 バイトを読みました)\n"));
 }
 
 TEST_F(DirToolTest, ADirectoryThatCannotBeReadListsNothing) {
@@ -333,8 +336,8 @@ TEST_F(DirToolTest, ADirectoryThatCannotBeReadListsNothing) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "30\nGOOD          TRACK:02 SECTOR:03 SIZE:0200\n30\n");
     EXPECT_EQ(r.files.size(), 1u);
-    EXPECT_EQ(r.err,
-              sjis("ディスク 1: ディレクトリのセクタが足りません (0 / 3072 バイトを読みました)\n"));
+    EXPECT_EQ(r.err, sjis("ディスク 1 トラック 00 セクタ 02: ディレクトリのセクタが足りません "
+                          "(0 / 3072 バイトを読みました)\n"));
 }
 
 TEST_F(DirToolTest, AFileLargerThanTheBufferIsCutToIt) {
@@ -344,7 +347,7 @@ TEST_F(DirToolTest, AFileLargerThanTheBufferIsCutToIt) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "30\nHUGE          TRACK:00 SECTOR:01 SIZE:bba00\n");
     EXPECT_EQ(r.files.at("HUGE"), disk.sectors(0, 1440));
-    EXPECT_EQ(r.err, sjis("ディスク 0 のファイル HUGE: 768512 バイトはバッファに収まらないため "
+    EXPECT_EQ(r.err, sjis("ディスク 0 ファイル「HUGE」: 768512 バイトはバッファに収まらないため "
                           "737280 バイトに切り詰めます\n"));
 }
 
@@ -361,8 +364,9 @@ TEST_F(DirToolTest, ANameWithASlashIsNeverUsedAndTheRunGoesOn) {
     EXPECT_EQ(r.files.size(), 2u);
     EXPECT_EQ(r.files.count("sub/"), 1u);
     EXPECT_EQ(r.files.at("OK"), disk.sectors(22, 1));
-    EXPECT_EQ(r.err, sjis("ディスク 0 のファイル sub/x: 名前に / が含まれるため書き出しません\n"
-                          "ディスク 0 のファイル /tmp/x: 名前に / が含まれるため書き出しません\n"));
+    EXPECT_EQ(r.err,
+              sjis("ディスク 0 ファイル「sub/x」: 名前に / が含まれるため書き出しません\n"
+                   "ディスク 0 ファイル「/tmp/x」: 名前に / が含まれるため書き出しません\n"));
 }
 
 TEST_F(DirToolTest, NamesThatCannotBeCreatedAreReportedAndTheRunGoesOn) {
@@ -381,9 +385,10 @@ TEST_F(DirToolTest, NamesThatCannotBeCreatedAreReportedAndTheRunGoesOn) {
               "OK            TRACK:02 SECTOR:06 SIZE:0200\n");
     EXPECT_EQ(r.files.size(), 1u);
     EXPECT_EQ(r.files.at("OK"), disk.sectors(23, 1));
-    EXPECT_EQ(r.err, sjis("ディスク 0 のファイル : ファイルを書き出せません\n"
-                          "ディスク 0 のファイル .: ファイルを書き出せません\n"
-                          "ディスク 0 のファイル ..: ファイルを書き出せません\n"));
+    EXPECT_EQ(r.err,
+              sjis("ディスク 0 ファイル「」: 書き出せません\n"
+                   "ディスク 0 ファイル「.」: 同じ名前のディレクトリがあるため書き出しません\n"
+                   "ディスク 0 ファイル「..」: 同じ名前のディレクトリがあるため書き出しません\n"));
 }
 
 // ---- Command line ----

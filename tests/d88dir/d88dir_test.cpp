@@ -391,6 +391,74 @@ TEST_F(DirToolTest, NamesThatCannotBeCreatedAreReportedAndTheRunGoesOn) {
                    "ディスク 0 ファイル「..」: 同じ名前のディレクトリがあるため書き出しません\n"));
 }
 
+// ---- Read errors and memory ----
+
+// Two disks; the second one's SECOND spans logical sectors 30 and 31.
+struct TwoDisks {
+    DirectoryDisk first;
+    DirectoryDisk second;
+    Bytes image;
+    TwoDisks() {
+        first.addEntry({"FIRST", 20, 20, {}});
+        second.addEntry({"SECOND", 30, 31, {}});
+        image = d88test::concat({first.build(), second.build()});
+    }
+    int64_t secondDiskStart() const { return d88test::le32At(image, 0x1C); }
+    // Where the data of logical sector L of the second disk lies.
+    int64_t secondDiskData(int logical) const {
+        const int64_t trackOffset =
+            d88test::le32At(image, secondDiskStart() + 0x20 + 4 * (logical / 9));
+        return secondDiskStart() + trackOffset + (logical % 9) * (16 + 512) + 16;
+    }
+};
+
+const std::string kListingOfTwoDisks =
+    "30\nFIRST         TRACK:02 SECTOR:03 SIZE:0200\n"
+    "30\nSECOND        TRACK:03 SECTOR:04 SIZE:0400\n";
+
+TEST_F(DirToolTest, AReadErrorPartWayIsToldForItsDiskAndTheRunFails) {
+    const TwoDisks disks;
+    const int64_t at = disks.secondDiskData(31) + 100;
+    const d88test::ReadFault fault(at, at + 1);
+    const ToolResult r = run(disks.image, {"0"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, kListingOfTwoDisks);
+    EXPECT_EQ(r.err,
+              sjis("ディスク 1 ファイル「SECOND」 トラック 03 セクタ 05: セクタのデータが 100 / "
+                   "512 バイトしかありません (続く 412 バイトを 0 で埋めました)\n"
+                   "ディスク 1: イメージファイルの読み込みでエラーが起きました "
+                   "(読めなかった部分は欠けています)\n"));
+    Bytes second = disks.second.sectors(30, 2);
+    std::fill(second.begin() + 512 + 100, second.end(), 0);
+    EXPECT_EQ(r.files.at("SECOND"), second);
+    EXPECT_EQ(r.files.at("FIRST"), disks.first.sectors(20, 1));
+}
+
+// The chain of disk headers is cut by the error: the disks before it are
+// extracted, and the one that could not be read is named.
+TEST_F(DirToolTest, AReadErrorInTheChainOfDisksIsToldAfterTheDisksFound) {
+    const TwoDisks disks;
+    const int64_t at = disks.secondDiskStart() + 0x1C;
+    const d88test::ReadFault fault(at, at + 4);
+    const ToolResult r = run(disks.image, {"0"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "30\nFIRST         TRACK:02 SECTOR:03 SIZE:0200\n");
+    EXPECT_EQ(r.err, sjis("ディスク 1: イメージファイルの読み込みでエラーが起きました "
+                          "(読めなかった部分は欠けています)\n"));
+    EXPECT_EQ(r.files.size(), 1u);
+}
+
+TEST_F(DirToolTest, WithoutMemoryForTheIndexTheRunStopsAndSaysSo) {
+    const TwoDisks disks;
+    EXPECT_TRUE(d88test::writeFile(images_.file("disk.d88"), disks.image));
+    const ToolResult r =
+        runWithArgv({images_.file("disk.d88"), "0"}, DirectorySector::FromMode, 1000);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "30\n");
+    EXPECT_EQ(r.err, sjis("ディスク 0: メモリが足りません\n"));
+    EXPECT_TRUE(r.files.empty());
+}
+
 // ---- Command line ----
 
 TEST_F(DirToolTest, WrongArgumentCountsPrintTheUsage) {

@@ -259,6 +259,34 @@ TEST_F(CutOut, TheImageIsNeverTheOutput) {
     EXPECT_EQ(readFile(workFile("elsewhere.bin")), sector(0, 1));
 }
 
+// Without memory for the image's index nothing can be read: the output file
+// is left as it was.
+TEST_F(CutOut, WithoutMemoryTheOutputIsUntouched) {
+    ASSERT_TRUE(writeFile(workFile("cut.bin"), {'o', 'l', 'd'}));
+    image.setMemoryLimit(1000);
+    EXPECT_EQ(command({"0", "2", "1"}), 1);
+    EXPECT_EQ(out.text(), cutOutAnnouncement("diskno: 0 track: 2 sector: 1 size:0"));
+    EXPECT_EQ(err.text(), sjis("ディスク 0: メモリが足りません\n"));
+    EXPECT_EQ(files(), cutFile({'o', 'l', 'd'}));
+}
+
+// Four tracks of 16 records of 16 + 256 bytes after the 688-byte header.
+constexpr int64_t kSectorData02 = 688 + (16 + 256) + 16;
+
+TEST_F(CutOut, AReadErrorPartWayIsToldAndTheCutIsNotDone) {
+    const d88test::ReadFault fault(kSectorData02 + 100, kSectorData02 + 101);
+    // Opened again, so that nothing was read before the fault.
+    openImage(plainDisk().build());
+    EXPECT_EQ(command({"0", "0", "1", "768"}), 1);
+    EXPECT_EQ(out.text(), cutOutAnnouncement("diskno: 0 track: 0 sector: 1 size:768"));
+    EXPECT_EQ(err.text(), sjis("ディスク 0 トラック 0 セクタ 2: セクタのデータが 100 / 256 "
+                               "バイトしかありません (続く 156 バイトを 0 で埋めました)\n"
+                               "ディスク 0: イメージファイルの読み込みでエラーが起きました "
+                               "(読めなかった部分は欠けています)\n"));
+    EXPECT_EQ(files(),
+              cutFile(concat({sector(0, 1), head(sector(0, 2), 100), zeros(156), sector(0, 3)})));
+}
+
 TEST_F(CutOut, TheCommandAnnouncesTheCutAndWordsEachResult) {
     struct CommandCase {
         std::vector<std::string> numbers;  // disk, track, sector, size...

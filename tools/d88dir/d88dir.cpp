@@ -104,13 +104,16 @@ bool extractFile(const Run& run, int disk, const char* name, int start, int size
     return true;
 }
 
-enum class DiskResult { AllWritten, FileNotWritten };
+enum class DiskResult { AllWritten, FileNotWritten, NoMemory };
 
 // Lists and extracts one disk's directory.
 DiskResult extractDisk(const Run& run, int disk, int directorySector) {
     std::memset(directoryBuffer, 0, sizeof directoryBuffer);
     const int got = run.image.readSectors(0, 0, 0, directorySector, kSizeCode, directoryBuffer,
                                           kDirectoryBytes);
+    if (run.image.outOfMemory()) {
+        return DiskResult::NoMemory;
+    }
     if (got < kDirectoryBytes) {
         // The directory's sectors are logical sectors from directorySector - 1 on.
         const SectorAddress stopped = logicalSector(directorySector - 1 + got / kSectorSize);
@@ -149,11 +152,17 @@ int runDisks(DirectorySector variant, int argc, char** argv, DiskImage& image,
     }
     if (!image.open(argv[1])) {
         std::fputs(kOpenFailed, console.err);
+        if (image.outOfMemory()) {
+            d88tools::warn(console, {.file = argv[1]}, "%s", shared::kNoMemory);
+        }
         return 1;
     }
     d88tools::FileIdentity identity;
     const bool identified = image.fileIdentity(&identity.device, &identity.inode);
     const Run run{image, console, identified ? &identity : nullptr};
+    // A read error ends the chain of disks; the disk that could not be read
+    // is the one after the last found.
+    const bool chainCut = image.readFailed();
     bool failed = false;
     const int count = image.diskCount();
     for (int disk = 0; disk < count; ++disk) {
@@ -171,7 +180,19 @@ int runDisks(DirectorySector variant, int argc, char** argv, DiskImage& image,
             }
         }
         const DiskResult result = extractDisk(run, disk, directorySector);
+        if (result == DiskResult::NoMemory) {
+            d88tools::warn(console, {.disk = disk}, "%s", shared::kNoMemory);
+            return 1;
+        }
+        if (image.readFailed()) {
+            d88tools::warn(console, {.disk = disk}, "%s", shared::kReadError);
+            failed = true;
+        }
         failed = failed || result == DiskResult::FileNotWritten;
+    }
+    if (chainCut) {
+        d88tools::warn(console, {.disk = count}, "%s", shared::kReadError);
+        failed = true;
     }
     return failed ? 1 : 0;
 }
@@ -182,7 +203,11 @@ int runTool(DirectorySector variant, int argc, char** argv, DiskImage& image, st
             std::FILE* err) {
     // Track and sector numbers in warnings are written as the listing writes them.
     const Console console{out, err, d88tools::Numbers::Hexadecimal};
-    return runDisks(variant, argc, argv, image, console);
+    int status = runDisks(variant, argc, argv, image, console);
+    if (!d88tools::finishStandardOutput(console) && status == 0) {
+        status = 1;
+    }
+    return status;
 }
 
 }  // namespace d88dir

@@ -13,7 +13,8 @@ namespace d88dir {
 enum class DirectorySector { FromMode, FixedAtTwo };
 
 // Returns the exit status: 0 done; 1 wrong arguments, an image that cannot be
-// opened, or a file that was refused or not written in full; -1 a mode other
+// opened, a file that was refused or not written in full, a read error, no
+// memory, or standard output that could not be written; -1 a mode other
 // than 0, 1 and 2. Warnings go to err, after out is flushed.
 int runTool(DirectorySector variant, int argc, char** argv, DiskImage& image, std::FILE* out,
             std::FILE* err);

@@ -57,6 +57,10 @@ int cutOutCommand(int argc, char** argv, DiskImage& image, std::FILE* out, std::
     // Flushed before the output file is written: it may be standard output.
     std::fflush(out);
     const int result = cutOutSectors(argv[2], image, {track, sector, size}, {console, disk});
+    if (result == kCutOutNoMemory) {
+        d88tools::warn(console, {.disk = disk}, "%s", shared::kNoMemory);
+        return 1;
+    }
     if (result == kCutOutOutputFailed) {
         return 1;
     }
@@ -65,6 +69,11 @@ int cutOutCommand(int argc, char** argv, DiskImage& image, std::FILE* out, std::
     } else if (result != kCutOutDone) {
         std::fputs(kNoSuchSector, out);
         std::fprintf(out, "%d\n", result);
+    }
+    if (image.readFailed()) {
+        d88tools::warn(console, {.disk = disk}, "%s", shared::kReadError);
+        // A run cut short by the error is no complete cut.
+        return result == kCutOutDone ? 1 : result;
     }
     return result;
 }
@@ -79,7 +88,12 @@ int cutOutSectors(const char* path, DiskImage& image, const CutOutRun& run,
     }
     SectorId listed[kListingBytes / sizeof(SectorId)];
     int track = run.track;
+    // The first track is listed before the output is touched: an image that
+    // cannot be indexed for want of memory leaves it as it was.
     int listedCount = listTrack(image, track, listed);
+    if (listedCount == 0 && image.outOfMemory()) {
+        return kCutOutNoMemory;
+    }
     d88tools::FileIdentity identity;
     const bool identified = image.fileIdentity(&identity.device, &identity.inode);
     d88tools::OutputFile file;

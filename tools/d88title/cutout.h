@@ -19,11 +19,14 @@ inline constexpr int kCutOutNoTrack = 3;
 inline constexpr int kCutOutNoSector = 4;
 // The output file was refused or could not be written in full (reported).
 inline constexpr int kCutOutOutputFailed = 5;
+// No memory for the image's index: nothing was cut and the output is untouched.
+inline constexpr int kCutOutNoMemory = 6;
 
 // argv: program, image, output file, disk number, track index, sector number,
 // optionally size (0 or none: one whole sector); argc counts the program.
 // Returns the exit status: -1 for a disk that does not exist (or fewer than
-// six words); 1 when the output file was refused or failed; else the result
+// six words); 1 when the output file was refused or failed, a read error cut
+// a run that was otherwise complete, or there was no memory; else the result
 // of the cut. Warnings go to err, after out is flushed.
 int cutOutCommand(int argc, char** argv, DiskImage& image, std::FILE* out, std::FILE* err);
 

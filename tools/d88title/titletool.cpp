@@ -3,6 +3,7 @@
 #include "cutout.h"
 #include "diskimage.h"
 #include "layouts.h"
+#include "sharedmessages.h"
 #include "titleentry.h"
 #include "titlemessages.h"
 #include "warning.h"
@@ -11,18 +12,40 @@ namespace d88title {
 
 namespace {
 
+namespace shared = d88tools::messages;
+
 using d88tools::Console;
+
+// The layouts read only the first disk.
+constexpr int kLayoutDisk = 0;
 
 int extractLayout(DiskImage& image, const char* filter, const Console& console) {
     LayoutResult result = extract2HD(image, filter, console.out, console.err);
-    if (result.code != 0) {
+    // Each layout selects the disk afresh, which clears what the reader
+    // tells of read errors: they are gathered here.
+    bool readError = image.readFailed();
+    if (result.code != 0 && !image.outOfMemory()) {
         result = extract2DD(image, filter, console.out, console.err);
+        readError = readError || image.readFailed();
     }
-    if (result.code != 0) {
-        std::fputs(kUnsupportedFormat, console.out);
+    if (image.outOfMemory()) {
+        // Without the index no track can be read: the disk is not of an
+        // unknown layout, it could not be looked at.
+        d88tools::warn(console, {.disk = kLayoutDisk}, "%s", shared::kNoMemory);
         return 1;
     }
-    return result.filesNotWritten == 0 ? 0 : 1;
+    int status = 0;
+    if (result.code != 0) {
+        std::fputs(kUnsupportedFormat, console.out);
+        status = 1;
+    } else if (result.filesNotWritten != 0) {
+        status = 1;
+    }
+    if (readError) {
+        d88tools::warn(console, {.disk = kLayoutDisk}, "%s", shared::kReadError);
+        status = 1;
+    }
+    return status;
 }
 
 int runWithImage(DiskImage& image, int argc, char** argv, const Console& console) {
@@ -52,6 +75,9 @@ int runCommand(int argc, char** argv, DiskImage& image, const Console& console) 
     }
     if (!image.open(argv[1])) {
         std::fprintf(console.out, kOpenFailed, argv[1]);
+        if (image.outOfMemory()) {
+            d88tools::warn(console, {.file = argv[1]}, "%s", shared::kNoMemory);
+        }
         return 1;
     }
     const int status = runWithImage(image, argc, argv, console);
@@ -63,8 +89,10 @@ int runCommand(int argc, char** argv, DiskImage& image, const Console& console) 
 
 int runTitleTool(int argc, char** argv, DiskImage& image, std::FILE* out, std::FILE* err) {
     const Console console{out, err, d88tools::Numbers::Decimal};
-    const int status = runCommand(argc, argv, image, console);
-    std::fflush(out);
+    int status = runCommand(argc, argv, image, console);
+    if (!d88tools::finishStandardOutput(console) && status == 0) {
+        status = 1;
+    }
     return status;
 }
 

@@ -12,7 +12,8 @@
 namespace d88title {
 
 // Returns the exit status: 0 done (or no arguments); 1 image not opened, no
-// known layout, three or four arguments, or a file that was refused or not
+// known layout, three or four arguments, a file that was refused or not
+// written, a read error, no memory, or standard output that could not be
 // written; otherwise the cut-out's status (-1, 2, 3, 4). Upper-cases argv[2]
 // in place when it is the name filter. The image is closed again before the
 // run returns.

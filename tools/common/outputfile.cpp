@@ -81,12 +81,10 @@ OutputStatus OutputFile::createForDiskName(const char* name, const FileIdentity*
     if (status == OutputStatus::Done && image != nullptr && isSameFile(st, *image)) {
         status = OutputStatus::SameFileAsImage;
     }
-    if (status == OutputStatus::Done) {
-        const int flags = ::fcntl(fd, F_GETFL);
-        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
-            ::ftruncate(fd, 0) != 0) {
-            status = OutputStatus::CannotOpen;
-        }
+    // Only now is an existing file truncated. (O_NONBLOCK does nothing to a
+    // regular file, so it may stay set.)
+    if (status == OutputStatus::Done && st.st_size != 0 && ::ftruncate(fd, 0) != 0) {
+        status = OutputStatus::CannotOpen;
     }
     if (status != OutputStatus::Done) {
         ::close(fd);

@@ -35,9 +35,11 @@ class PendingReplacement {
     // directory, empty, open for reading and writing. Done, or:
     // NotWritable for an existing target that the user may not write;
     // NotRegularFile for a target that exists and is no regular file;
-    // CannotOpen for a path that leads nowhere (a missing directory, a
+    // CannotOpen for a path that cannot be looked up (one through a file, a
     // symbolic link to nothing); NoTemporaryFile when the file cannot be
-    // created there. Nothing is changed on any of these.
+    // created in the directory (a missing one, one the user may not write)
+    // or eight replacements are pending already. Nothing is changed on any
+    // of these.
     OutputStatus begin(const char* target, const char* program);
 
     int descriptor() const { return fd_; }

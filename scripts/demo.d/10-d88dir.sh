@@ -19,3 +19,9 @@ run d88dir
 workdir d88dir-fixed
 say "d88dir-fixed is the same program with the directory always at sector 2, so it takes no mode and prints no mode byte."
 run d88dir-fixed "$samples/dirdisks.d88"
+say "A name from a disk only ever names a regular file here. A symbolic link planted under an entry's name is"
+say "neither followed nor replaced: that entry is refused with a message, the others are written, and the status is 1."
+workdir d88dir-refused
+run ln -s ../elsewhere/README README
+run d88dir "$samples/dirdisks.d88" 0
+run readlink README

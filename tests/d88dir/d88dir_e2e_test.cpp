@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -130,9 +131,9 @@ TEST_F(DirToolProgram, NamesWithSlashesCreateNothingOutsideTheWorkingDirectory) 
     const std::map<std::string, Bytes> expected{{"sub/", {}}, {"KEEP", disk.sectors(23, 1)}};
     EXPECT_EQ(work_.contents(), expected);
     EXPECT_NE(access((work_.path() + "/../b").c_str(), F_OK), 0);
-    EXPECT_EQ(r.err, sjis("ディスク 0 のファイル sub/a: 名前に / が含まれるため書き出しません\n"
-                          "ディスク 0 のファイル ../b: 名前に / が含まれるため書き出しません\n"
-                          "ディスク 0 のファイル /c: 名前に / が含まれるため書き出しません\n"));
+    EXPECT_EQ(r.err, sjis("ディスク 0 ファイル「sub/a」: 名前に / が含まれるため書き出しません\n"
+                          "ディスク 0 ファイル「../b」: 名前に / が含まれるため書き出しません\n"
+                          "ディスク 0 ファイル「/c」: 名前に / が含まれるため書き出しません\n"));
 }
 
 TEST_F(DirToolProgram, AFileThatCannotBeWrittenInFullIsReportedAndTheRunGoesOn) {
@@ -146,8 +147,139 @@ TEST_F(DirToolProgram, AFileThatCannotBeWrittenInFullIsReportedAndTheRunGoesOn) 
     EXPECT_EQ(r.out,
               "BIG           TRACK:02 SECTOR:03 SIZE:0800\n"
               "SMALL         TRACK:02 SECTOR:07 SIZE:0200\n");
-    EXPECT_EQ(r.err, sjis("ディスク 0 のファイル BIG: ファイルを書き出せません\n"));
+    EXPECT_EQ(r.err, sjis("ディスク 0 ファイル「BIG」: 書き出せません\n"));
     EXPECT_EQ(work_.contents().at("SMALL"), disk.sectors(24, 1));
+}
+
+// ---- What may not be written ----
+
+// Under three entries' names stand a link to a file elsewhere, a named pipe
+// with no reader and a directory: none is followed, written or waited for.
+TEST_F(DirToolProgram, LinksPipesAndDirectoriesUnderEntryNamesAreRefused) {
+    const ScratchDir elsewhere;
+    const std::string victim = elsewhere.file("victim");
+    ASSERT_TRUE(d88test::writeFile(victim, {'k', 'e', 'e', 'p'}));
+    ASSERT_EQ(symlink(victim.c_str(), work_.file("LINK").c_str()), 0);
+    ASSERT_EQ(mkfifo(work_.file("PIPE").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir(work_.file("DIR").c_str(), 0755), 0);
+    DirectoryDisk disk;
+    disk.addEntry({"LINK", 20, 20, {}})
+        .addEntry({"PIPE", 21, 21, {}})
+        .addEntry({"DIR", 22, 22, {}})
+        .addEntry({"KEEP", 23, 23, {}});
+    for (const char* program : {D88DIR_BIN, D88DIR_FIXED_BIN}) {
+        SCOPED_TRACE(program);
+        std::vector<std::string> args{image(disk.build())};
+        if (std::string(program) == D88DIR_BIN) {
+            args.push_back("0");
+        }
+        const RunResult r = runProgram(program, args, work_.path());
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(
+            r.err,
+            sjis("ディスク 0 ファイル「LINK」: "
+                 "同じ名前のシンボリックリンクがあるため書き出しません\n"
+                 "ディスク 0 ファイル「PIPE」: 同じ名前の名前付きパイプがあるため書き出しません\n"
+                 "ディスク 0 ファイル「DIR」: 同じ名前のディレクトリがあるため書き出しません\n"));
+        const Bytes kept = disk.sectors(23, 1);
+        EXPECT_EQ(work_.entries(), (std::map<std::string, std::string>{
+                                       {"LINK", "link:" + victim},
+                                       {"PIPE", "fifo"},
+                                       {"DIR", "dir"},
+                                       {"KEEP", "file:" + std::string(kept.begin(), kept.end())}}));
+    }
+    EXPECT_EQ(elsewhere.entries(), (std::map<std::string, std::string>{{"victim", "file:keep"}}));
+}
+
+// An entry named like the image, in the directory where the image is read:
+// the image stays whole and the later disk is still read from it.
+TEST_F(DirToolProgram, AnEntryNamedLikeTheImageLeavesTheImageWhole) {
+    DirectoryDisk first;
+    first.addEntry({"GAME.D88", 20, 20, {}}).addEntry({"A", 21, 21, {}});
+    DirectoryDisk second;
+    second.addEntry({"B", 30, 30, {}});
+    const Bytes bytes = d88test::concat({first.build(), second.build()});
+    ASSERT_TRUE(d88test::writeFile(work_.file("GAME.D88"), bytes));
+    const RunResult r = runProgram(D88DIR_BIN, {"GAME.D88", "0"}, work_.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out,
+              "30\n"
+              "GAME.D88      TRACK:02 SECTOR:03 SIZE:0200\n"
+              "A             TRACK:02 SECTOR:04 SIZE:0200\n"
+              "30\n"
+              "B             TRACK:03 SECTOR:04 SIZE:0200\n");
+    EXPECT_EQ(r.err, sjis("ディスク 0 ファイル「GAME.D88」: "
+                          "読み込み中のイメージファイルそのものなので書き出しません\n"));
+    const std::map<std::string, Bytes> expected{
+        {"GAME.D88", bytes}, {"A", first.sectors(21, 1)}, {"B", second.sectors(30, 1)}};
+    EXPECT_EQ(work_.contents(), expected);
+}
+
+// ---- What the image may be ----
+
+// Runs a shell line with the program as $0 and the image as $1.
+RunResult shell(const char* program, const std::string& line, const std::string& image,
+                const std::string& dir) {
+    return runProgram("/bin/sh", {"-c", line, program, image}, dir);
+}
+
+// Users pipe images out of archives: a pipe works as the file does.
+TEST_F(DirToolProgram, AnImageFromAPipeIsReadAsTheFileIs) {
+    const TwoDisks disks;
+    const std::string path = image(disks.build());
+    const RunResult fromFile = runProgram(D88DIR_BIN, {path, "0"}, work_.path());
+    const auto filesFromFile = work_.contents();
+    for (const char* line : {"cat \"$1\" | \"$0\" /dev/stdin 0", "\"$0\" /dev/stdin 0 < \"$1\""}) {
+        SCOPED_TRACE(line);
+        const ScratchDir fresh;
+        const RunResult r = shell(D88DIR_BIN, line, path, fresh.path());
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, fromFile.out);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(fresh.contents(), filesFromFile);
+    }
+}
+
+TEST_F(DirToolProgram, ADirectoryIsNoImage) {
+    const RunResult r = runProgram(D88DIR_BIN, {images_.path(), "0"}, work_.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, sjis("ファイルをオープンできません\n"));
+    const RunResult fixed = runProgram(D88DIR_FIXED_BIN, {images_.path()}, work_.path());
+    EXPECT_EQ(fixed.status, 1);
+    EXPECT_EQ(fixed.err, sjis("ファイルをオープンできません\n"));
+}
+
+// ---- Standard output ----
+
+TEST_F(DirToolProgram, AListingThatCannotBeWrittenFailsTheRun) {
+    if (access("/dev/full", W_OK) != 0) {
+        GTEST_SKIP() << "no /dev/full";
+    }
+    const TwoDisks disks;
+    const RunResult r =
+        shell(D88DIR_BIN, "\"$0\" \"$1\" 0 > /dev/full", image(disks.build()), work_.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, sjis("標準出力に書き込めません\n"));
+    EXPECT_EQ(work_.contents().size(), 3u) << "the files are written all the same";
+}
+
+// Standard output into a pipe is block-buffered; each warning still comes
+// right after the line of its entry.
+TEST_F(DirToolProgram, WarningsFollowTheirLinesThroughOnePipe) {
+    DirectoryDisk disk;
+    disk.addEntry({"FIRST", 20, 20, {}})
+        .addEntry({"a/b", 21, 21, {}})
+        .addEntry({"LAST", 22, 22, {}});
+    const RunResult r =
+        shell(D88DIR_BIN, "\"$0\" \"$1\" 0 2>&1 | cat", image(disk.build()), work_.path());
+    EXPECT_EQ(r.status, 0) << "the status of cat";
+    EXPECT_EQ(r.out,
+              "30\n"
+              "FIRST         TRACK:02 SECTOR:03 SIZE:0200\n"
+              "a/b           TRACK:02 SECTOR:04 SIZE:0200\n" +
+                  sjis("ディスク 0 ファイル「a/b」: 名前に / が含まれるため書き出しません\n") +
+                  "LAST          TRACK:02 SECTOR:05 SIZE:0200\n");
 }
 
 }  // namespace

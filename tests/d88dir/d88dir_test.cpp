@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -13,6 +14,7 @@
 #include "casename.h"
 #include "d88dir.h"
 #include "dirdisk.h"
+#include "readfault.h"
 #include "runprogram.h"
 #include "sjis.h"
 #include "worstcase.h"
@@ -43,7 +45,8 @@ class DirToolTest : public ::testing::Test {
         return runWithArgv(args, variant);
     }
 
-    ToolResult runWithArgv(std::vector<std::string> args, DirectorySector variant) {
+    ToolResult runWithArgv(std::vector<std::string> args, DirectorySector variant,
+                           size_t memoryLimit = SIZE_MAX) {
         args.insert(args.begin(), "d88dir");
         std::vector<char*> argv;
         for (std::string& a : args) {
@@ -61,6 +64,7 @@ class DirToolTest : public ::testing::Test {
         EXPECT_NE(getcwd(cwd, sizeof cwd), nullptr);
         EXPECT_EQ(chdir(work_.path().c_str()), 0);
         DiskImage image;
+        image.setMemoryLimit(memoryLimit);
         ToolResult result;
         result.status =
             d88dir::runTool(variant, static_cast<int>(args.size()), argv.data(), image, out, err);
@@ -287,8 +291,9 @@ TEST_F(DirToolTest, AFileCutShortKeepsItsSizeWithZerosNotAnEarlierFile) {
     Bytes expected = disk.sectors(43, 2);
     expected.resize(2048, 0);
     EXPECT_EQ(r.files.at("PART"), expected);
-    EXPECT_EQ(r.err, sjis("ディスク 0 のファイル PART: セクタが足りません (1024 / 2048 "
-                          "バイトを読みました。残りは 0 です)\n"));
+    EXPECT_EQ(r.err,
+              sjis("ディスク 0 ファイル「PART」 トラック 05 セクタ 01: セクタが見つかりません "
+                   "(1024 バイトを 0 で埋めました)\n"));
 }
 
 TEST_F(DirToolTest, AFileWhoseFirstSectorIsMissingIsNotWritten) {
@@ -298,9 +303,8 @@ TEST_F(DirToolTest, AFileWhoseFirstSectorIsMissingIsNotWritten) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.files.size(), 1u);
     EXPECT_EQ(r.files.count("HERE"), 1u);
-    EXPECT_EQ(
-        r.err,
-        sjis("ディスク 0 のファイル GONE: トラック 11 セクタ 2 を読めないため書き出しません\n"));
+    EXPECT_EQ(r.err, sjis("ディスク 0 ファイル「GONE」 トラック 0b セクタ 02: "
+                          "セクタを読めないため書き出しません\n"));
 }
 
 TEST_F(DirToolTest, AShortDirectoryListsOnlyWhatWasReadNotTheLastDisk) {
@@ -319,9 +323,8 @@ TEST_F(DirToolTest, AShortDirectoryListsOnlyWhatWasReadNotTheLastDisk) {
               "30\nSECOND        TRACK:03 SECTOR:04 SIZE:0200\n");
     EXPECT_EQ(r.files.at("GOOD"), good.sectors(20, 1));
     EXPECT_EQ(r.files.at("SECOND"), damaged.sectors(30, 1));
-    EXPECT_EQ(
-        r.err,
-        sjis("ディスク 1: ディレクトリのセクタが足りません (1024 / 3072 バイトを読みました)\n"));
+    EXPECT_EQ(r.err, sjis("ディスク 1 トラック 00 セクタ 04: ディレクトリのセクタが足りません "
+                          "(1024 / 3072 バイトを読みました)\n"));
 }
 
 TEST_F(DirToolTest, ADirectoryThatCannotBeReadListsNothing) {
@@ -333,8 +336,8 @@ TEST_F(DirToolTest, ADirectoryThatCannotBeReadListsNothing) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "30\nGOOD          TRACK:02 SECTOR:03 SIZE:0200\n30\n");
     EXPECT_EQ(r.files.size(), 1u);
-    EXPECT_EQ(r.err,
-              sjis("ディスク 1: ディレクトリのセクタが足りません (0 / 3072 バイトを読みました)\n"));
+    EXPECT_EQ(r.err, sjis("ディスク 1 トラック 00 セクタ 02: ディレクトリのセクタが足りません "
+                          "(0 / 3072 バイトを読みました)\n"));
 }
 
 TEST_F(DirToolTest, AFileLargerThanTheBufferIsCutToIt) {
@@ -344,7 +347,7 @@ TEST_F(DirToolTest, AFileLargerThanTheBufferIsCutToIt) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "30\nHUGE          TRACK:00 SECTOR:01 SIZE:bba00\n");
     EXPECT_EQ(r.files.at("HUGE"), disk.sectors(0, 1440));
-    EXPECT_EQ(r.err, sjis("ディスク 0 のファイル HUGE: 768512 バイトはバッファに収まらないため "
+    EXPECT_EQ(r.err, sjis("ディスク 0 ファイル「HUGE」: 768512 バイトはバッファに収まらないため "
                           "737280 バイトに切り詰めます\n"));
 }
 
@@ -361,8 +364,9 @@ TEST_F(DirToolTest, ANameWithASlashIsNeverUsedAndTheRunGoesOn) {
     EXPECT_EQ(r.files.size(), 2u);
     EXPECT_EQ(r.files.count("sub/"), 1u);
     EXPECT_EQ(r.files.at("OK"), disk.sectors(22, 1));
-    EXPECT_EQ(r.err, sjis("ディスク 0 のファイル sub/x: 名前に / が含まれるため書き出しません\n"
-                          "ディスク 0 のファイル /tmp/x: 名前に / が含まれるため書き出しません\n"));
+    EXPECT_EQ(r.err,
+              sjis("ディスク 0 ファイル「sub/x」: 名前に / が含まれるため書き出しません\n"
+                   "ディスク 0 ファイル「/tmp/x」: 名前に / が含まれるため書き出しません\n"));
 }
 
 TEST_F(DirToolTest, NamesThatCannotBeCreatedAreReportedAndTheRunGoesOn) {
@@ -381,9 +385,78 @@ TEST_F(DirToolTest, NamesThatCannotBeCreatedAreReportedAndTheRunGoesOn) {
               "OK            TRACK:02 SECTOR:06 SIZE:0200\n");
     EXPECT_EQ(r.files.size(), 1u);
     EXPECT_EQ(r.files.at("OK"), disk.sectors(23, 1));
-    EXPECT_EQ(r.err, sjis("ディスク 0 のファイル : ファイルを書き出せません\n"
-                          "ディスク 0 のファイル .: ファイルを書き出せません\n"
-                          "ディスク 0 のファイル ..: ファイルを書き出せません\n"));
+    EXPECT_EQ(r.err,
+              sjis("ディスク 0 ファイル「」: 書き出せません\n"
+                   "ディスク 0 ファイル「.」: 同じ名前のディレクトリがあるため書き出しません\n"
+                   "ディスク 0 ファイル「..」: 同じ名前のディレクトリがあるため書き出しません\n"));
+}
+
+// ---- Read errors and memory ----
+
+// Two disks; the second one's SECOND spans logical sectors 30 and 31.
+struct TwoDisks {
+    DirectoryDisk first;
+    DirectoryDisk second;
+    Bytes image;
+    TwoDisks() {
+        first.addEntry({"FIRST", 20, 20, {}});
+        second.addEntry({"SECOND", 30, 31, {}});
+        image = d88test::concat({first.build(), second.build()});
+    }
+    int64_t secondDiskStart() const { return d88test::le32At(image, 0x1C); }
+    // Where the data of logical sector L of the second disk lies.
+    int64_t secondDiskData(int logical) const {
+        const int64_t trackOffset =
+            d88test::le32At(image, secondDiskStart() + 0x20 + 4 * (logical / 9));
+        return secondDiskStart() + trackOffset + (logical % 9) * (16 + 512) + 16;
+    }
+};
+
+const std::string kListingOfTwoDisks =
+    "30\nFIRST         TRACK:02 SECTOR:03 SIZE:0200\n"
+    "30\nSECOND        TRACK:03 SECTOR:04 SIZE:0400\n";
+
+TEST_F(DirToolTest, AReadErrorPartWayIsToldForItsDiskAndTheRunFails) {
+    const TwoDisks disks;
+    const int64_t at = disks.secondDiskData(31) + 100;
+    const d88test::ReadFault fault(at, at + 1);
+    const ToolResult r = run(disks.image, {"0"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, kListingOfTwoDisks);
+    EXPECT_EQ(r.err,
+              sjis("ディスク 1 ファイル「SECOND」 トラック 03 セクタ 05: セクタのデータが 100 / "
+                   "512 バイトしかありません (続く 412 バイトを 0 で埋めました)\n"
+                   "ディスク 1: イメージファイルの読み込みでエラーが起きました "
+                   "(読めなかった部分は欠けています)\n"));
+    Bytes second = disks.second.sectors(30, 2);
+    std::fill(second.begin() + 512 + 100, second.end(), 0);
+    EXPECT_EQ(r.files.at("SECOND"), second);
+    EXPECT_EQ(r.files.at("FIRST"), disks.first.sectors(20, 1));
+}
+
+// The chain of disk headers is cut by the error: the disks before it are
+// extracted, and the one that could not be read is named.
+TEST_F(DirToolTest, AReadErrorInTheChainOfDisksIsToldAfterTheDisksFound) {
+    const TwoDisks disks;
+    const int64_t at = disks.secondDiskStart() + 0x1C;
+    const d88test::ReadFault fault(at, at + 4);
+    const ToolResult r = run(disks.image, {"0"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "30\nFIRST         TRACK:02 SECTOR:03 SIZE:0200\n");
+    EXPECT_EQ(r.err, sjis("ディスク 1: イメージファイルの読み込みでエラーが起きました "
+                          "(読めなかった部分は欠けています)\n"));
+    EXPECT_EQ(r.files.size(), 1u);
+}
+
+TEST_F(DirToolTest, WithoutMemoryForTheIndexTheRunStopsAndSaysSo) {
+    const TwoDisks disks;
+    EXPECT_TRUE(d88test::writeFile(images_.file("disk.d88"), disks.image));
+    const ToolResult r =
+        runWithArgv({images_.file("disk.d88"), "0"}, DirectorySector::FromMode, 1000);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "30\n");
+    EXPECT_EQ(r.err, sjis("ディスク 0: メモリが足りません\n"));
+    EXPECT_TRUE(r.files.empty());
 }
 
 // ---- Command line ----

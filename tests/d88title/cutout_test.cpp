@@ -3,10 +3,12 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "cutout.h"
 #include "expectedtext.h"
 #include "numberarg.h"
-#include "titlemessages.h"
+#include "readfault.h"
 #include "titletest.h"
 
 namespace d88test {
@@ -79,8 +81,9 @@ class CutOut : public InScratchDirectory {
         openImage(plainDisk().build());
         image.selectDisk(0);
     }
-    int cut(int track, int r, int size) {
-        return cutOutSectors("cut.bin", image, track, r, size, err.get());
+    int cut(int track, int r, int size, const char* path = "cut.bin") {
+        const d88tools::Console console{out.get(), err.get()};
+        return cutOutSectors(path, image, {track, r, size}, {console, 0});
     }
     std::map<std::string, Bytes> cutFile(const Bytes& bytes) const { return {{"cut.bin", bytes}}; }
     // Runs the command with these words after the program, image and output.
@@ -184,8 +187,10 @@ TEST_F(CutOut, ShortAndUnreadableSectorsGiveZerosAndAWarning) {
               cutFile(concat({sector(0, 1), head(sector(0, 2), 100), zeros(156), sector(0, 3)})));
     EXPECT_EQ(cut(1, 1, 0), 0);
     EXPECT_EQ(files(), cutFile(zeros(256)));
-    EXPECT_EQ(err.text(), formatted(d88title::kCutOutSectorShort, 0, 2, 100, 256) +
-                              formatted(d88title::kCutOutSectorShort, 1, 1, 0, 256));
+    EXPECT_EQ(err.text(), sjis("ディスク 0 トラック 0 セクタ 2: セクタのデータが 100 / 256 "
+                               "バイトしかありません (続く 156 バイトを 0 で埋めました)\n"
+                               "ディスク 0 トラック 1 セクタ 1: セクタが見つかりません (256 "
+                               "バイトを 0 で埋めました)\n"));
 }
 
 // The sector buffer holds 16384 bytes: a larger sector gives that much of its
@@ -213,18 +218,73 @@ TEST_F(CutOut, SectorsLargerThanTheBufferAreCutToItsSize) {
     EXPECT_EQ(files(), cutFile(concat({huge.data, zeros(16384 - 10)})));
     EXPECT_EQ(cut(0, 1, 16400), 0);
     EXPECT_EQ(files(), cutFile(concat({head(large.data, 16384), huge.data, zeros(6)})));
-    EXPECT_EQ(err.text(), formatted(d88title::kCutOutSectorTooLarge, 0, 1, 8) +
-                              formatted(d88title::kCutOutSectorTooLarge, 0, 2, 255) +
-                              formatted(d88title::kCutOutSectorShort, 0, 2, 10, 16384) +
-                              formatted(d88title::kCutOutSectorTooLarge, 0, 1, 8) +
-                              formatted(d88title::kCutOutSectorShort, 0, 2, 10, 16));
+    const auto tooLarge = [](int r, int n) {
+        return sjis("ディスク 0 トラック 0 セクタ " + std::to_string(r) + ": サイズコード " +
+                    std::to_string(n) + " のセクタは先頭の 16384 バイトだけを切り出します\n");
+    };
+    EXPECT_EQ(err.text(), tooLarge(1, 8) + tooLarge(2, 255) +
+                              sjis("ディスク 0 トラック 0 セクタ 2: セクタのデータが 10 / 16384 "
+                                   "バイトしかありません (続く 16374 バイトを 0 で埋めました)\n") +
+                              tooLarge(1, 8) +
+                              sjis("ディスク 0 トラック 0 セクタ 2: セクタのデータが 10 / 16 "
+                                   "バイトしかありません (続く 6 バイトを 0 で埋めました)\n"));
 }
 
 TEST_F(CutOut, AnOutputFileThatCannotBeCreatedIsReported) {
-    EXPECT_EQ(cutOutSectors("no-such-dir/cut.bin", image, 0, 1, 0, err.get()),
-              d88title::kCutOutOutputFailed);
-    EXPECT_EQ(err.text(), formatted(d88title::kOutputWriteFailed, "no-such-dir/cut.bin"));
+    EXPECT_EQ(cut(0, 1, 0, "no-such-dir/cut.bin"), d88title::kCutOutOutputFailed);
+    EXPECT_EQ(err.text(), sjis("ファイル「no-such-dir/cut.bin」: 書き出せません\n"));
     EXPECT_TRUE(files().empty());
+}
+
+// The output is a path the user gave: a link is followed, but never to the
+// image being cut, whatever its name.
+TEST_F(CutOut, TheImageIsNeverTheOutput) {
+    const std::string imagePath = storeImage(plainDisk().build());
+    ASSERT_TRUE(image.open(imagePath.c_str()));
+    image.selectDisk(0);
+    ASSERT_EQ(symlink(imagePath.c_str(), "to-image"), 0);
+    ASSERT_EQ(link(imagePath.c_str(), "hard"), 0);
+    for (const std::string& path : {imagePath, std::string("to-image"), std::string("hard")}) {
+        CapturedStream caseErr;
+        const d88tools::Console console{out.get(), caseErr.get()};
+        EXPECT_EQ(cutOutSectors(path.c_str(), image, {0, 1, 600}, {console, 0}),
+                  d88title::kCutOutOutputFailed);
+        EXPECT_EQ(caseErr.text(),
+                  sjis("ファイル「" + path +
+                       "」: 読み込み中のイメージファイルそのものなので書き出しません\n"));
+    }
+    EXPECT_EQ(readFile(imagePath), plainDisk().build());
+    ASSERT_EQ(symlink("elsewhere.bin", "to-elsewhere"), 0);
+    EXPECT_EQ(cut(0, 1, 0, "to-elsewhere"), 0);
+    EXPECT_EQ(readFile(workFile("elsewhere.bin")), sector(0, 1));
+}
+
+// Without memory for the image's index nothing can be read: the output file
+// is left as it was.
+TEST_F(CutOut, WithoutMemoryTheOutputIsUntouched) {
+    ASSERT_TRUE(writeFile(workFile("cut.bin"), {'o', 'l', 'd'}));
+    image.setMemoryLimit(1000);
+    EXPECT_EQ(command({"0", "2", "1"}), 1);
+    EXPECT_EQ(out.text(), cutOutAnnouncement("diskno: 0 track: 2 sector: 1 size:0"));
+    EXPECT_EQ(err.text(), sjis("ディスク 0: メモリが足りません\n"));
+    EXPECT_EQ(files(), cutFile({'o', 'l', 'd'}));
+}
+
+// Four tracks of 16 records of 16 + 256 bytes after the 688-byte header.
+constexpr int64_t kSectorData02 = 688 + (16 + 256) + 16;
+
+TEST_F(CutOut, AReadErrorPartWayIsToldAndTheCutIsNotDone) {
+    const d88test::ReadFault fault(kSectorData02 + 100, kSectorData02 + 101);
+    // Opened again, so that nothing was read before the fault.
+    openImage(plainDisk().build());
+    EXPECT_EQ(command({"0", "0", "1", "768"}), 1);
+    EXPECT_EQ(out.text(), cutOutAnnouncement("diskno: 0 track: 0 sector: 1 size:768"));
+    EXPECT_EQ(err.text(), sjis("ディスク 0 トラック 0 セクタ 2: セクタのデータが 100 / 256 "
+                               "バイトしかありません (続く 156 バイトを 0 で埋めました)\n"
+                               "ディスク 0: イメージファイルの読み込みでエラーが起きました "
+                               "(読めなかった部分は欠けています)\n"));
+    EXPECT_EQ(files(),
+              cutFile(concat({sector(0, 1), head(sector(0, 2), 100), zeros(156), sector(0, 3)})));
 }
 
 TEST_F(CutOut, TheCommandAnnouncesTheCutAndWordsEachResult) {
@@ -297,7 +357,7 @@ TEST_F(CutOut, AFailedOutputEndsTheCommandWithStatus1AndNoResultLine) {
                     words[3].data(), words[4].data(), words[5].data()};
     EXPECT_EQ(cutOutCommand(6, argv, image, out.get(), err.get()), 1);
     EXPECT_EQ(out.text(), cutOutAnnouncement("diskno: 0 track: 0 sector: 1 size:0"));
-    EXPECT_EQ(err.text(), formatted(d88title::kOutputWriteFailed, "no-such-dir/cut.bin"));
+    EXPECT_EQ(err.text(), sjis("ファイル「no-such-dir/cut.bin」: 書き出せません\n"));
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include "expectedtext.h"
 #include "layouts.h"
 #include "titledisk.h"
-#include "titlemessages.h"
 #include "titletest.h"
 
 namespace d88test {
@@ -43,8 +42,8 @@ TEST_F(LayoutDamage, ANameWithASlashIsNeverUsedAsAPath) {
     EXPECT_EQ(result.code, 0);
     EXPECT_EQ(result.filesNotWritten, 2);
     EXPECT_EQ(out.text(), kAnnounce2HDLine);
-    EXPECT_EQ(err.text(), formatted(d88title::kNameHasSlash, "A/B") +
-                              formatted(d88title::kNameHasSlash, "/ETC"));
+    EXPECT_EQ(err.text(), sjis("ファイル「A/B」: 名前に / が含まれるため書き出しません\n"
+                               "ファイル「/ETC」: 名前に / が含まれるため書き出しません\n"));
     const std::map<std::string, Bytes> expected{{"A/", {}}, {"OK", fileSector(5, 1)}};
     EXPECT_EQ(files(), expected);
 }
@@ -64,10 +63,11 @@ TEST_F(LayoutDamage, AFileThatCannotBeCreatedIsReportedAndTheRunGoesOn) {
     EXPECT_EQ(result.code, 0);
     EXPECT_EQ(result.filesNotWritten, 4);
     EXPECT_EQ(out.text(), kAnnounce2DDLine);
-    EXPECT_EQ(err.text(), formatted(d88title::kFileWriteFailed, "") +
-                              formatted(d88title::kFileWriteFailed, ".") +
-                              formatted(d88title::kFileWriteFailed, "..") +
-                              formatted(d88title::kFileWriteFailed, "SUB"));
+    EXPECT_EQ(err.text(),
+              sjis("ファイル「」: 書き出せません\n"
+                   "ファイル「.」: 同じ名前のディレクトリがあるため書き出しません\n"
+                   "ファイル「..」: 同じ名前のディレクトリがあるため書き出しません\n"
+                   "ファイル「SUB」: 同じ名前のディレクトリがあるため書き出しません\n"));
     const std::map<std::string, Bytes> expected{{"SUB/", {}}, {"GOOD", fileSector(4, 1)}};
     EXPECT_EQ(files(), expected);
 }
@@ -79,7 +79,7 @@ TEST_F(LayoutDamage, AnEmptyFilterSelectsTheEntriesOfEmptyName) {
     openImage(disk.build());
     const LayoutResult result = extract2HD(image, "", out.get(), err.get());
     EXPECT_EQ(result.filesNotWritten, 1);
-    EXPECT_EQ(err.text(), formatted(d88title::kFileWriteFailed, ""));
+    EXPECT_EQ(err.text(), sjis("ファイル「」: 書き出せません\n"));
     EXPECT_TRUE(files().empty());
 }
 
@@ -97,8 +97,10 @@ TEST_F(LayoutDamage, MissingAndShortSectorsGiveZerosAndAWarningEach) {
     EXPECT_EQ(result.code, 0);
     EXPECT_EQ(result.filesNotWritten, 0);
     EXPECT_EQ(out.text(), kAnnounce2HDLine);
-    EXPECT_EQ(err.text(), formatted(d88title::kFileSectorMissing, "DAMAGED", 4, 2) +
-                              formatted(d88title::kFileSectorShort, "DAMAGED", 4, 3, 100));
+    EXPECT_EQ(err.text(), sjis("ファイル「DAMAGED」 トラック 4 セクタ 2: セクタが見つかりません "
+                               "(1024 バイトを 0 で埋めました)\n"
+                               "ファイル「DAMAGED」 トラック 4 セクタ 3: セクタのデータが 100 / "
+                               "1024 バイトしかありません (続く 924 バイトを 0 で埋めました)\n"));
     const std::map<std::string, Bytes> expected{
         {"DAMAGED", concat({fileSector(4, 1), zeros(kFileSector), head(fileSector(4, 3), 100),
                             zeros(kFileSector - 100), fileSector(4, 4)})},
@@ -113,8 +115,10 @@ TEST_F(LayoutDamage, SectorsBeyondTheDiskAreZeroAndReported) {
     disk.addEntry(0, {"FAR", 200, 5, 201, 1, {}});
     openImage(disk.build());
     EXPECT_EQ(extract2DD(image, nullptr, out.get(), err.get()).code, 0);
-    EXPECT_EQ(err.text(), formatted(d88title::kFileSectorMissing, "FAR", 400, 5) +
-                              formatted(d88title::kFileSectorMissing, "FAR", 401, 1));
+    EXPECT_EQ(err.text(), sjis("ファイル「FAR」 トラック 400 セクタ 5: セクタが見つかりません "
+                               "(1024 バイトを 0 で埋めました)\n"
+                               "ファイル「FAR」 トラック 401 セクタ 1: セクタが見つかりません "
+                               "(1024 バイトを 0 で埋めました)\n"));
     EXPECT_EQ(files(), (std::map<std::string, Bytes>{{"FAR", zeros(2 * kFileSector)}}));
 }
 
@@ -136,7 +140,9 @@ TEST_F(LayoutDamage, A2HDDirectoryHoldsEntriesOnlyInTheSectorsRead) {
     track2[1].data.resize(512);
     openImage(damaged.build());
     EXPECT_EQ(extract2HD(image, nullptr, out.get(), err.get()).code, 0);
-    EXPECT_EQ(err.text(), formatted(d88title::kDirectoryShort, 0, 2, 1024, 2048));
+    EXPECT_EQ(err.text(),
+              sjis("ディレクトリ 0 トラック 2 セクタ 2: ディレクトリのセクタが足りません "
+                   "(1024 / 2048 バイトを読みました)\n"));
     std::set<std::string> written;
     for (const auto& [name, bytes] : files()) {
         written.insert(name);
@@ -152,7 +158,9 @@ TEST_F(LayoutDamage, AnUnreadableDirectoryHoldsNoEntries) {
     renumber(damaged, 3, 1, 9);
     openImage(damaged.build());
     EXPECT_EQ(extract2HD(image, nullptr, out.get(), err.get()).code, 0);
-    EXPECT_EQ(err.text(), formatted(d88title::kDirectoryShort, 1, 3, 0, 2048));
+    EXPECT_EQ(err.text(),
+              sjis("ディレクトリ 1 トラック 3 セクタ 1: ディレクトリのセクタが足りません "
+                   "(0 / 2048 バイトを読みました)\n"));
     EXPECT_EQ(files(), (std::map<std::string, Bytes>{{"ZERO", fileSector(4, 1)}}));
 
     TitleDisk dd(TitleLayout::TwoDD);
@@ -162,7 +170,9 @@ TEST_F(LayoutDamage, AnUnreadableDirectoryHoldsNoEntries) {
     openImage(shortDirectory.build());
     CapturedStream ddErr;
     EXPECT_EQ(extract2DD(image, nullptr, out.get(), ddErr.get()).code, 0);
-    EXPECT_EQ(ddErr.text(), formatted(d88title::kDirectoryShort, 0, 1, 0, 1024));
+    EXPECT_EQ(ddErr.text(),
+              sjis("ディレクトリ 0 トラック 1 セクタ 1: ディレクトリのセクタが足りません "
+                   "(0 / 1024 バイトを読みました)\n"));
     EXPECT_EQ(files().count("LOST"), 0u);
 }
 

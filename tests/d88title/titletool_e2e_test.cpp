@@ -1,6 +1,9 @@
 // The built program, run in a fresh directory: exit status, the exact bytes
 // on standard output, whether standard error stayed empty, and every file
 // that the run left behind.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <set>
 #include <string>
 #include <vector>
@@ -49,6 +52,7 @@ class TitleProgram : public ::testing::Test {
         return runProgram(D88TITLE_BIN, args, work_.path(), options);
     }
     Files files() const { return work_.contents(); }
+    std::map<std::string, std::string> entries() const { return work_.entries(); }
     std::string workFile(const std::string& name) const { return work_.file(name); }
 
   private:
@@ -302,6 +306,85 @@ TEST_F(TitleProgram, DamagedSectorsAreReportedOnStandardErrorOnly) {
     EXPECT_EQ(result.out, kAnnounce2DDLine);
     EXPECT_NE(result.err.find("HOLE"), std::string::npos);
     EXPECT_EQ(files(), (Files{{"HOLE", concat({sectorPattern(4, 1, kSector), zeros(kSector)})}}));
+}
+
+// ---- What may not be written ----
+
+TEST_F(TitleProgram, LinksPipesAndDirectoriesUnderEntryNamesAreRefused) {
+    const ScratchDir elsewhere;
+    const std::string victim = elsewhere.file("victim");
+    ASSERT_TRUE(writeFile(victim, text("keep")));
+    ASSERT_EQ(symlink(victim.c_str(), workFile("LINK").c_str()), 0);
+    ASSERT_EQ(mkfifo(workFile("PIPE").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir(workFile("DIR").c_str(), 0755), 0);
+    TitleDisk disk(TitleLayout::TwoDD);
+    for (const char* name : {"LINK", "PIPE", "DIR", "KEEP"}) {
+        disk.addEntry(0, {name, 2, 1, 2, 1, {}});
+    }
+    const RunResult result = run({storeImage(disk.build())});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, kAnnounce2DDLine);
+    EXPECT_EQ(result.err,
+              sjis("ファイル「LINK」: 同じ名前のシンボリックリンクがあるため書き出しません\n"
+                   "ファイル「PIPE」: 同じ名前の名前付きパイプがあるため書き出しません\n"
+                   "ファイル「DIR」: 同じ名前のディレクトリがあるため書き出しません\n"));
+    const Bytes kept = sectorPattern(4, 1, kSector);
+    EXPECT_EQ(entries(), (std::map<std::string, std::string>{
+                             {"LINK", "link:" + victim},
+                             {"PIPE", "fifo"},
+                             {"DIR", "dir"},
+                             {"KEEP", "file:" + std::string(kept.begin(), kept.end())}}));
+    EXPECT_EQ(readFile(victim), text("keep"));
+}
+
+// Both layouts, the image read from the working directory under the name of
+// one of its entries.
+TEST_F(TitleProgram, AnEntryNamedLikeTheImageLeavesTheImageWhole) {
+    for (const TitleLayout layout : {TitleLayout::TwoHD, TitleLayout::TwoDD}) {
+        SCOPED_TRACE(layout == TitleLayout::TwoHD ? "2HD" : "2DD");
+        const ScratchDir fresh;
+        TitleDisk disk(layout);
+        disk.addEntry(0, {"G.D88", 2, 1, 2, 1, {}}).addEntry(0, {"OK", 2, 2, 2, 2, {}});
+        const Bytes bytes = disk.build();
+        ASSERT_TRUE(writeFile(fresh.file("G.D88"), bytes));
+        const RunResult result = runProgram(D88TITLE_BIN, {"G.D88"}, fresh.path());
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, layout == TitleLayout::TwoHD ? kAnnounce2HDLine : kAnnounce2DDLine);
+        EXPECT_EQ(
+            result.err,
+            sjis("ファイル「G.D88」: 読み込み中のイメージファイルそのものなので書き出しません\n"));
+        EXPECT_EQ(fresh.contents(),
+                  (Files{{"G.D88", bytes}, {"OK", disk.fileBytes(0, {"OK", 2, 2, 2, 2, {}})}}));
+    }
+}
+
+// The cut-out's output may be any path, links followed, but not the image.
+TEST_F(TitleProgram, TheCutOutNeverWritesOverTheImage) {
+    const Bytes bytes = sample2HD().build();
+    ASSERT_TRUE(writeFile(workFile("img.d88"), bytes));
+    ASSERT_EQ(symlink("img.d88", workFile("link").c_str()), 0);
+    for (const char* output : {"img.d88", "link", "./img.d88"}) {
+        SCOPED_TRACE(output);
+        const RunResult result = run({"img.d88", output, "0", "0", "1", "600"});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, cutOutAnnouncement("diskno: 0 track: 0 sector: 1 size:600"));
+        EXPECT_EQ(result.err,
+                  sjis(std::string("ファイル「") + output +
+                       "」: 読み込み中のイメージファイルそのものなので書き出しません\n"));
+        EXPECT_EQ(readFile(workFile("img.d88")), bytes);
+    }
+}
+
+TEST_F(TitleProgram, OutputThatCannotBeWrittenFailsTheRun) {
+    if (access("/dev/full", W_OK) != 0) {
+        GTEST_SKIP() << "no /dev/full";
+    }
+    const std::string image = storeImage(sample2DD().build());
+    const RunResult result = runProgram(
+        "/bin/sh", {"-c", "\"$0\" \"$1\" > /dev/full", D88TITLE_BIN, image}, workFile(""));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, sjis("標準出力に書き込めません\n"));
+    EXPECT_EQ(files().size(), 2u) << "the files are written all the same";
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // The built decomp run in a fresh directory: its statuses, the files it
 // writes and leaves alone, that it prints nothing, and that no failure while
-// writing (a full device, a file-size limit, a path it cannot use) costs the
-// old contents of its output or leaves a temporary file behind.
+// writing (a full device, a file-size limit, a path it cannot use, a signal
+// that stops it) costs the old contents of its output or leaves a temporary
+// file behind.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "casename.h"
 #include "lzencoder.h"
 #include "runprogram.h"
 
@@ -284,27 +287,110 @@ TEST_F(DecompProgram, OutputPathThatCannotBeAFileFails) {
     EXPECT_EQ(files(), (Files{{"packed", kExample}, {"directory/", {}}}));
 }
 
-// Permissions do not hold back a privileged user, so these run only without.
+// The superuser runs these without the capabilities that would let it write
+// regardless of the permission bits.
+RunOptions obeyingPermissions() {
+    RunOptions options;
+    options.obeyPermissions = true;
+    return options;
+}
+
 TEST_F(DecompProgram, FileItMayNotWriteIsLeftAlone) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "permissions are not enforced for this user";
-    }
     put("packed", kExample);
     put("readonly", text("old"));
     ASSERT_EQ(::chmod(dir_.file("readonly").c_str(), 0444), 0);
-    EXPECT_EQ(run({"packed", "readonly"}).status, 1);
+    const int status = run({"packed", "readonly"}, obeyingPermissions()).status;
+    if (status == d88test::kCannotDropCapabilities) {
+        GTEST_SKIP() << "the capabilities of the superuser could not be dropped";
+    }
+    EXPECT_EQ(status, 1);
     EXPECT_EQ(files(), (Files{{"packed", kExample}, {"readonly", text("old")}}));
 }
 
-TEST_F(DecompProgram, DirectoryItMayNotWriteIsLeftAlone) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "permissions are not enforced for this user";
-    }
+// No temporary file can be made in the directory, but the file itself may
+// be written: it is written directly, as decomp always did.
+TEST_F(DecompProgram, AWritableFileInADirectoryItMayNotWriteIsWrittenDirectly) {
     ASSERT_EQ(::mkdir(dir_.file("locked").c_str(), 0755), 0);
     put("locked/packed", kExample);
+    put("locked/out", text("old"));
     ASSERT_EQ(::chmod(dir_.file("locked").c_str(), 0555), 0);
-    EXPECT_EQ(run({"locked/packed"}).status, 1);
-    EXPECT_EQ(files(), (Files{{"locked/", {}}, {"locked/packed", kExample}}));
+    const int status = run({"locked/packed", "locked/out"}, obeyingPermissions()).status;
+    if (status == d88test::kCannotDropCapabilities) {
+        GTEST_SKIP() << "the capabilities of the superuser could not be dropped";
+    }
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(run({"locked/packed", "locked/new"}, obeyingPermissions()).status, 1)
+        << "a file that does not exist cannot be created there either";
+    EXPECT_EQ(run({"locked/packed"}, obeyingPermissions()).status, 0);
+    EXPECT_EQ(files(), (Files{{"locked/", {}},
+                              {"locked/packed", kExampleDecoded},
+                              {"locked/out", kExampleDecoded}}));
 }
+
+// ---- Standard output and files held open ----
+
+// Runs a shell line with decomp as $0, in the scratch directory.
+RunResult shell(const std::string& line, const std::string& dir) {
+    return d88test::runProgram("/bin/sh", {"-c", line, DECOMP_BIN}, dir);
+}
+
+TEST_F(DecompProgram, AppendingToARedirectedStandardOutputKeepsWhatWasThere) {
+    put("packed", kExample);
+    put("log", text("earlier\n"));
+    const RunResult r = shell("\"$0\" packed /dev/stdout >> log", dir_.path());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out + r.err, "");
+    EXPECT_EQ(files(),
+              (Files{{"packed", kExample}, {"log", concat({text("earlier\n"), kExampleDecoded})}}));
+}
+
+TEST_F(DecompProgram, OutputBetweenOtherLinesOfOneRedirectionStaysInPlace) {
+    put("packed", kExample);
+    const RunResult r =
+        shell("{ echo header; \"$0\" packed /dev/stdout; echo footer; } > log", dir_.path());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(files(),
+              (Files{{"packed", kExample},
+                     {"log", concat({text("header\n"), kExampleDecoded, text("footer\n")})}}));
+}
+
+// ---- Stopped by a signal ----
+
+struct StopCase {
+    int signal;
+};
+
+class DecompStopped : public DecompProgram, public ::testing::WithParamInterface<StopCase> {};
+
+// decomp stops itself just before it syncs its temporary file (a library
+// preloaded for the test); the test sees the file there, then sends the
+// signal and lets decomp go on.
+TEST_P(DecompStopped, LeavesNoTemporaryFileAndTheOriginalWhole) {
+    const Bytes packed = d88test::lzCompressFile(longText());
+    put("packed", packed);
+    RunOptions options;
+    options.environment = {std::string("LD_PRELOAD=") + STOPATSYNC_LIB,
+                           "ASAN_OPTIONS=verify_asan_link_order=0"};
+    std::map<std::string, std::string> whileStopped;
+    options.whenStopped = [&](pid_t pid) {
+        whileStopped = dir_.entries();
+        ::kill(pid, GetParam().signal);
+        ::kill(pid, SIGCONT);
+    };
+    const RunResult r = d88test::runProgram(DECOMP_BIN, {"packed"}, dir_.path(), options);
+    EXPECT_EQ(r.status, 1000 + GetParam().signal);
+    // The temporary file stood beside the original, whole, when the signal came.
+    const Bytes decoded = longText();
+    const std::string temporary = ".decomp-" + std::to_string(r.pid) + "-0.tmp";
+    EXPECT_EQ(whileStopped,
+              (std::map<std::string, std::string>{
+                  {"packed", "file:" + std::string(packed.begin(), packed.end())},
+                  {temporary, "file:" + std::string(decoded.begin(), decoded.end())}}));
+    EXPECT_EQ(files(), (Files{{"packed", packed}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(DecompProgram, DecompStopped,
+                         ::testing::Values(StopCase{SIGTERM}, StopCase{SIGINT}, StopCase{SIGHUP}),
+                         d88test::CaseNumber());
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Output that cannot be written, for every program that writes files: a
 // device that is always full, names the file system refuses, names that try
-// to leave the working directory. Each program reports it, ends with a
+// to leave the working directory or would reach a device. Each program reports it, ends with a
 // failure status and leaves everything else as it was.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -38,8 +38,9 @@ bool haveDevFull() {
     return access("/dev/full", W_OK) == 0;
 }
 
-// In /dev, an entry named "full" is written to /dev/full, which takes no byte.
-TEST_F(WriteFaults, DirectoryToolOnAFullDevice) {
+// In /dev, an entry named "full" would be /dev/full: a name from a disk
+// never opens a device, whatever it would do with the bytes.
+TEST_F(WriteFaults, DirectoryToolNeverWritesToADeviceOfAnEntrysName) {
     if (!haveDevFull()) {
         GTEST_SKIP() << "no /dev/full";
     }
@@ -48,10 +49,12 @@ TEST_F(WriteFaults, DirectoryToolOnAFullDevice) {
     const RunResult r = runProgram(D88DIR_FIXED_BIN, {store(disk.build())}, "/dev");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "full          TRACK:02 SECTOR:03 SIZE:0400\n");
-    EXPECT_EQ(r.err, sjis("ディスク 0 のファイル full: ファイルを書き出せません\n"));
+    EXPECT_EQ(
+        r.err,
+        sjis("ディスク 0 ファイル「full」: 同じ名前のデバイスファイルがあるため書き出しません\n"));
 }
 
-TEST_F(WriteFaults, LayoutExtractionOnAFullDevice) {
+TEST_F(WriteFaults, LayoutExtractionNeverWritesToADeviceOfAnEntrysName) {
     if (!haveDevFull()) {
         GTEST_SKIP() << "no /dev/full";
     }
@@ -60,7 +63,8 @@ TEST_F(WriteFaults, LayoutExtractionOnAFullDevice) {
     const RunResult r = runProgram(D88TITLE_BIN, {store(disk.build())}, "/dev");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, sjis("ロマンシア2DD版です\n"));
-    EXPECT_EQ(r.err, sjis("ファイル「full」: ファイルを書き出せません\n"));
+    EXPECT_EQ(r.err,
+              sjis("ファイル「full」: 同じ名前のデバイスファイルがあるため書き出しません\n"));
 }
 
 TEST_F(WriteFaults, CutOutOnAFullDevice) {
@@ -73,7 +77,7 @@ TEST_F(WriteFaults, CutOutOnAFullDevice) {
         D88TITLE_BIN, {store(disk.build()), "/dev/full", "0", "0", "1", "8192"}, work_.path());
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, sjis("diskno: 0 track: 0 sector: 1 size:8192 を切り出します\n"));
-    EXPECT_EQ(r.err, sjis("出力ファイル「/dev/full」を書き出せません\n"));
+    EXPECT_EQ(r.err, sjis("ファイル「/dev/full」: 書き出せません\n"));
     EXPECT_TRUE(work_.contents().empty());
 }
 
@@ -104,11 +108,11 @@ TEST_F(WriteFaults, AFileSizeLimitFailsOnlyTheFilesBeyondIt) {
     const RunResult dir =
         runProgram(D88DIR_BIN, {store(dirDisk.build()), "0"}, work_.path(), limited);
     EXPECT_EQ(dir.status, 1);
-    EXPECT_EQ(dir.err, sjis("ディスク 0 のファイル BIG: ファイルを書き出せません\n"));
+    EXPECT_EQ(dir.err, sjis("ディスク 0 ファイル「BIG」: 書き出せません\n"));
     const RunResult title =
         runProgram(D88TITLE_BIN, {store(titleDisk.build())}, work_.path(), limited);
     EXPECT_EQ(title.status, 1);
-    EXPECT_EQ(title.err, sjis("ファイル「LARGE」: ファイルを書き出せません\n"));
+    EXPECT_EQ(title.err, sjis("ファイル「LARGE」: 書き出せません\n"));
 
     const auto files = work_.contents();
     EXPECT_EQ(files.at("KEEP"), Bytes(10, 0x4B));

@@ -1,13 +1,17 @@
 #include "runprogram.h"
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <stdexcept>
 
 namespace d88test {
@@ -55,8 +59,41 @@ std::map<std::string, Bytes> ScratchDir::contents() const {
         const std::string rel = fs::relative(entry.path(), path_).string();
         if (entry.is_directory()) {
             all[rel + "/"] = {};
-        } else {
+        } else if (entry.is_regular_file()) {
             all[rel] = readFile(entry.path().string()).value_or(Bytes{});
+        } else {
+            all[rel] = {};
+        }
+    }
+    return all;
+}
+
+std::map<std::string, std::string> ScratchDir::entries() const {
+    std::map<std::string, std::string> all;
+    for (const auto& entry : fs::directory_iterator(path_)) {
+        const std::string name = entry.path().filename().string();
+        const fs::file_status status = entry.symlink_status();
+        switch (status.type()) {
+            case fs::file_type::regular: {
+                const Bytes bytes = readFile(entry.path().string()).value_or(Bytes{});
+                all[name] = "file:" + std::string(bytes.begin(), bytes.end());
+                break;
+            }
+            case fs::file_type::symlink:
+                all[name] = "link:" + fs::read_symlink(entry.path()).string();
+                break;
+            case fs::file_type::directory:
+                all[name] = "dir";
+                break;
+            case fs::file_type::fifo:
+                all[name] = "fifo";
+                break;
+            case fs::file_type::socket:
+                all[name] = "socket";
+                break;
+            default:
+                all[name] = "device";
+                break;
         }
     }
     return all;
@@ -78,6 +115,12 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
         argv.push_back(w.data());
     }
     argv.push_back(nullptr);
+    std::vector<std::string> variables = options.environment;
+    std::vector<char*> env;
+    for (std::string& v : variables) {
+        env.push_back(v.data());
+    }
+    env.push_back(nullptr);
 
     const pid_t pid = fork();
     if (pid < 0) {
@@ -97,14 +140,40 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
                                static_cast<rlim_t>(*options.fileSizeLimit)};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
-        char* const noEnv[] = {nullptr};
-        execve(program.c_str(), argv.data(), noEnv);
+        // A test runner started in the background may ignore these; the
+        // programs under test get them as a user's shell would give them.
+        for (const int stop : {SIGINT, SIGTERM, SIGHUP}) {
+            signal(stop, SIG_DFL);
+        }
+        if (options.obeyPermissions && geteuid() == 0) {
+            for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
+                if (prctl(PR_CAPBSET_DROP, capability, 0, 0, 0) != 0) {
+                    _exit(kCannotDropCapabilities);
+                }
+            }
+        }
+        execve(program.c_str(), argv.data(), env.data());
         _exit(127);
     }
     int wstatus = 0;
-    while (waitpid(pid, &wstatus, 0) < 0) {
+    for (;;) {
+        if (waitpid(pid, &wstatus, WUNTRACED) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw std::runtime_error("waitpid failed");
+        }
+        if (!WIFSTOPPED(wstatus)) {
+            break;
+        }
+        if (options.whenStopped) {
+            options.whenStopped(pid);
+        } else {
+            kill(pid, SIGCONT);
+        }
     }
     RunResult result;
+    result.pid = pid;
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 1000 + WTERMSIG(wstatus);
     result.out = slurp(outPath);
     result.err = slurp(errPath);

@@ -2,6 +2,9 @@
 // choosing and captures everything it did: status, stdout, stderr, files.
 #pragma once
 
+#include <sys/types.h>
+
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -23,8 +26,13 @@ class ScratchDir {
     const std::string& path() const { return path_; }
     std::string file(const std::string& name) const { return path_ + "/" + name; }
     // Every file below the directory, by relative path, with its bytes;
-    // directories appear with a trailing '/' and no bytes.
+    // directories appear with a trailing '/' and no bytes, and so does
+    // anything else that is no regular file (a named pipe is never opened).
     std::map<std::string, Bytes> contents() const;
+    // Every entry directly in the directory, by name, as what it is, nothing
+    // followed: "file:" and the bytes, "link:" and the target, "dir", "fifo",
+    // "socket", "device".
+    std::map<std::string, std::string> entries() const;
 
   private:
     std::string path_;
@@ -38,9 +46,22 @@ struct RunOptions {
     // RLIMIT_FSIZE for the child, in bytes; SIGXFSZ is ignored so that writes
     // beyond it fail with EFBIG instead of killing the process.
     std::optional<long> fileSizeLimit;
+    // The child's environment, NAME=value each; empty by default.
+    std::vector<std::string> environment;
+    // Run as the superuser, the child loses the capabilities that let it
+    // write and search where the permission bits say no (dropped from its
+    // bounding set before it starts the program), so that permissions hold
+    // for it as for anyone. Status kCannotDropCapabilities when that fails.
+    bool obeyPermissions = false;
+    // Called whenever the child stops (SIGSTOP); by default it is continued.
+    std::function<void(pid_t)> whenStopped;
 };
 
+// The status of a child that could not give up its capabilities.
+inline constexpr int kCannotDropCapabilities = 125;
+
 struct RunResult {
+    pid_t pid = 0;
     int status = -1;  // the exit status (0 to 255), or 1000 + signal number
     std::string out;
     std::string err;

@@ -1,8 +1,51 @@
 #include "outputfile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 
+#include "userpath.h"
+
 namespace d88tools {
+
+namespace {
+
+constexpr mode_t kNewFileMode = 0666;  // narrowed by the umask, as any new file
+
+// What stands under a name that is no regular file; Done for a regular file.
+OutputStatus refusedKind(const struct stat& st) {
+    if (S_ISLNK(st.st_mode)) {
+        return OutputStatus::SymbolicLink;
+    }
+    if (S_ISFIFO(st.st_mode)) {
+        return OutputStatus::NamedPipe;
+    }
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
+        return OutputStatus::Device;
+    }
+    if (S_ISSOCK(st.st_mode)) {
+        return OutputStatus::Socket;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        return OutputStatus::Directory;
+    }
+    return S_ISREG(st.st_mode) ? OutputStatus::Done : OutputStatus::Device;
+}
+
+// Why a name could not be opened: a link (ELOOP), a pipe without a reader
+// or a socket (ENXIO), a directory (EISDIR) say so by what stands there.
+OutputStatus whyNotOpened(const char* name) {
+    struct stat st;
+    if (::lstat(name, &st) != 0) {
+        return OutputStatus::CannotOpen;
+    }
+    const OutputStatus kind = refusedKind(st);
+    return kind == OutputStatus::Done ? OutputStatus::CannotOpen : kind;
+}
+
+}  // namespace
 
 bool nameStaysInCurrentDirectory(const char* name) {
     return std::strchr(name, '/') == nullptr;
@@ -12,11 +55,50 @@ OutputFile::~OutputFile() {
     finish();
 }
 
-bool OutputFile::create(const char* path) {
+OutputStatus OutputFile::take(int fd) {
+    file_ = ::fdopen(fd, "wb");
+    if (file_ == nullptr) {
+        ::close(fd);
+        return OutputStatus::CannotOpen;
+    }
+    return OutputStatus::Done;
+}
+
+OutputStatus OutputFile::createForDiskName(const char* name, const FileIdentity* image) {
     finish();
-    file_ = std::fopen(path, "wb");
-    failed_ = file_ == nullptr;
-    return file_ != nullptr;
+    failed_ = false;
+    if (!nameStaysInCurrentDirectory(name)) {
+        return OutputStatus::NameHasSlash;
+    }
+    // No truncation yet: what the name leads to is looked at first.
+    const int fd = ::open(name, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                          kNewFileMode);
+    if (fd < 0) {
+        return whyNotOpened(name);
+    }
+    struct stat st;
+    OutputStatus status = ::fstat(fd, &st) == 0 ? refusedKind(st) : OutputStatus::CannotOpen;
+    if (status == OutputStatus::Done && image != nullptr && isSameFile(st, *image)) {
+        status = OutputStatus::SameFileAsImage;
+    }
+    // Only now is an existing file truncated. (O_NONBLOCK does nothing to a
+    // regular file, so it may stay set.)
+    if (status == OutputStatus::Done && st.st_size != 0 && ::ftruncate(fd, 0) != 0) {
+        status = OutputStatus::CannotOpen;
+    }
+    if (status != OutputStatus::Done) {
+        ::close(fd);
+        return status;
+    }
+    return take(fd);
+}
+
+OutputStatus OutputFile::createAtUserPath(const char* path, const FileIdentity* image) {
+    finish();
+    failed_ = false;
+    int fd = -1;
+    const OutputStatus status = openUserPath(path, image, &fd);
+    return status == OutputStatus::Done ? take(fd) : status;
 }
 
 void OutputFile::unbuffered() {
@@ -34,20 +116,22 @@ void OutputFile::write(const uint8_t* data, size_t size) {
     }
 }
 
-bool OutputFile::finish() {
+OutputStatus OutputFile::finish() {
     if (file_ == nullptr) {
-        return false;
+        return OutputStatus::CannotOpen;
     }
     // The close flushes the last buffered bytes: a full disk may show only here.
     const bool closed = std::fclose(file_) == 0;
     file_ = nullptr;
-    return closed && !failed_;
+    return closed && !failed_ ? OutputStatus::Done : OutputStatus::WriteFailed;
 }
 
-bool writeWholeFile(const char* path, const uint8_t* data, size_t size) {
+OutputStatus writeDiskNameFile(const char* name, const uint8_t* data, size_t size,
+                               const FileIdentity* image) {
     OutputFile file;
-    if (!file.create(path)) {
-        return false;
+    const OutputStatus created = file.createForDiskName(name, image);
+    if (created != OutputStatus::Done) {
+        return created;
     }
     // One write of the whole file: a stream buffer would only split it.
     file.unbuffered();

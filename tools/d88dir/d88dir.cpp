@@ -4,13 +4,20 @@
 #include <cstring>
 
 #include "directory.h"
+#include "fileidentity.h"
 #include "messages.h"
 #include "outputfile.h"
+#include "sharedmessages.h"
 #include "warning.h"
 
 namespace d88dir {
 
 namespace {
+
+namespace shared = d88tools::messages;
+
+using d88tools::Console;
+using d88tools::Place;
 
 // Static, as the tool has worked in fixed buffers from the start: a disk can
 // hold no larger directory and the tool handles no larger file.
@@ -32,53 +39,88 @@ int directorySectorFromMode(char mode) {
     }
 }
 
-struct EntryContext {
+// What a run needs besides the buffers: the image, where warnings go, and
+// the image's identity, which no output may have.
+struct Run {
     DiskImage& image;
-    std::FILE* err;
-    int disk;
-    const char* name;
+    const Console& console;
+    const d88tools::FileIdentity* imageIdentity;
 };
+
+Place sectorPlace(int disk, const char* file, const SectorAddress& sector) {
+    return {.disk = disk, .file = file, .track = sector.track, .sector = sector.r};
+}
+
+// Names the sector at which a run read of `wanted` bytes from logical sector
+// `start` stopped after `got` bytes, and how much of it the disk holds; the
+// bytes after those are left zero.
+void warnShortFile(const Run& run, int disk, const char* name, int start, int got, int wanted) {
+    const SectorAddress stopped = logicalSector(start + got / kSectorSize);
+    const int piece = std::min(kSectorSize, wanted - got);
+    // The run read stops at a sector that is missing or short; which of the
+    // two is told by reading it alone (its bytes are already in the buffer).
+    const int held = run.image.readSector(stopped.track, stopped.c, stopped.h, stopped.r, kSizeCode,
+                                          dataBuffer + got, piece);
+    const Place place = sectorPlace(disk, name, stopped);
+    if (held == 0) {
+        d88tools::warn(run.console, place, shared::kSectorMissing, wanted - got);
+    } else {
+        d88tools::warn(run.console, place, shared::kSectorShort, held, piece, wanted - got - held);
+    }
+}
 
 // Reads one entry's sectors and writes its file. False only when a file that
 // should have been written was not.
-bool extractFile(const EntryContext& entry, const SectorAddress& start, int size) {
+bool extractFile(const Run& run, int disk, const char* name, int start, int size) {
     if (size <= 0) {
         return true;
     }
-    if (!d88tools::nameStaysInCurrentDirectory(entry.name)) {
-        d88tools::warn(entry.err, kNameHasSlash, entry.disk, entry.name);
+    const Place file{.disk = disk, .file = name};
+    if (!d88tools::nameStaysInCurrentDirectory(name)) {
+        d88tools::warnOutput(run.console, file, d88tools::OutputStatus::NameHasSlash);
         return false;
     }
     const int wanted = std::min(size, kDataBufferBytes);
     if (wanted < size) {
-        d88tools::warn(entry.err, kFileTooLarge, entry.disk, entry.name, size, wanted);
+        d88tools::warn(run.console, file, kFileTooLarge, size, wanted);
     }
+    const SectorAddress first = logicalSector(start);
     std::memset(dataBuffer, 0, static_cast<size_t>(wanted));
-    const int got = entry.image.readSectors(start.track, start.c, start.h, start.r, kSizeCode,
-                                            dataBuffer, wanted);
+    const int got = run.image.readSectors(first.track, first.c, first.h, first.r, kSizeCode,
+                                          dataBuffer, wanted);
     if (got == 0) {
-        d88tools::warn(entry.err, kFileUnreadable, entry.disk, entry.name, start.track, start.r);
+        d88tools::warn(run.console, sectorPlace(disk, name, first), "%s", kFirstSectorUnreadable);
         return true;
     }
     if (got < wanted) {
-        d88tools::warn(entry.err, kFileShort, entry.disk, entry.name, got, wanted);
+        warnShortFile(run, disk, name, start, got, wanted);
     }
-    if (!d88tools::writeWholeFile(entry.name, dataBuffer, static_cast<size_t>(wanted))) {
-        d88tools::warn(entry.err, kWriteFailed, entry.disk, entry.name);
+    const d88tools::OutputStatus written = d88tools::writeDiskNameFile(
+        name, dataBuffer, static_cast<size_t>(wanted), run.imageIdentity);
+    if (written != d88tools::OutputStatus::Done) {
+        d88tools::warnOutput(run.console, file, written);
         return false;
     }
     return true;
 }
 
-// Lists and extracts one disk's directory; false when a file was not written.
-bool extractDisk(DiskImage& image, int disk, int directorySector, std::FILE* out, std::FILE* err) {
+enum class DiskResult { AllWritten, FileNotWritten, NoMemory };
+
+// Lists and extracts one disk's directory.
+DiskResult extractDisk(const Run& run, int disk, int directorySector) {
     std::memset(directoryBuffer, 0, sizeof directoryBuffer);
-    const int got =
-        image.readSectors(0, 0, 0, directorySector, kSizeCode, directoryBuffer, kDirectoryBytes);
-    if (got < kDirectoryBytes) {
-        d88tools::warn(err, kDirectoryShort, disk, got);
+    const int got = run.image.readSectors(0, 0, 0, directorySector, kSizeCode, directoryBuffer,
+                                          kDirectoryBytes);
+    if (run.image.outOfMemory()) {
+        return DiskResult::NoMemory;
     }
-    bool allWritten = true;
+    if (got < kDirectoryBytes) {
+        // The directory's sectors are logical sectors from directorySector - 1 on.
+        const SectorAddress stopped = logicalSector(directorySector - 1 + got / kSectorSize);
+        d88tools::warn(run.console, sectorPlace(disk, nullptr, stopped), shared::kDirectoryShort,
+                       got, kDirectoryBytes);
+    }
+    DiskResult result = DiskResult::AllWritten;
     const int entries = got / static_cast<int>(sizeof(DirectoryEntry));
     for (int j = 0; j < entries; ++j) {
         DirectoryEntry entry;
@@ -89,31 +131,39 @@ bool extractDisk(DiskImage& image, int disk, int directorySector, std::FILE* out
         entryName(entry, nameBuffer);
         const int size = entryFileSize(entry);
         const SectorAddress start = logicalSector(entryStartSector(entry));
-        std::fprintf(out, "%-12s  TRACK:%02x SECTOR:%02x SIZE:%04x\n", nameBuffer,
+        std::fprintf(run.console.out, "%-12s  TRACK:%02x SECTOR:%02x SIZE:%04x\n", nameBuffer,
                      static_cast<unsigned>(start.track), static_cast<unsigned>(start.r),
                      static_cast<unsigned>(size));
-        if (!extractFile({image, err, disk, nameBuffer}, start, size)) {
-            allWritten = false;
+        if (!extractFile(run, disk, nameBuffer, entryStartSector(entry), size)) {
+            result = DiskResult::FileNotWritten;
         }
     }
-    return allWritten;
+    return result;
 }
 
-}  // namespace
-
-int runTool(DirectorySector variant, int argc, char** argv, DiskImage& image, std::FILE* out,
-            std::FILE* err) {
+int runDisks(DirectorySector variant, int argc, char** argv, DiskImage& image,
+             const Console& console) {
     const bool fixed = variant == DirectorySector::FixedAtTwo;
     if (fixed ? argc != 2 : argc < 3) {
         const char* program = argc > 0 && argv[0] != nullptr ? argv[0] : "";
-        std::fprintf(err, fixed ? "Usage: %s [d88file]\n" : "Usage: %s [d88file] [0~2]\n", program);
+        std::fprintf(console.err, fixed ? "Usage: %s [d88file]\n" : "Usage: %s [d88file] [0~2]\n",
+                     program);
         return 1;
     }
     if (!image.open(argv[1])) {
-        std::fputs(kOpenFailed, err);
+        std::fputs(kOpenFailed, console.err);
+        if (image.outOfMemory()) {
+            d88tools::warn(console, {.file = argv[1]}, "%s", shared::kNoMemory);
+        }
         return 1;
     }
-    bool allWritten = true;
+    d88tools::FileIdentity identity;
+    const bool identified = image.fileIdentity(&identity.device, &identity.inode);
+    const Run run{image, console, identified ? &identity : nullptr};
+    // A read error ends the chain of disks; the disk that could not be read
+    // is the one after the last found.
+    const bool chainCut = image.readFailed();
+    bool failed = false;
     const int count = image.diskCount();
     for (int disk = 0; disk < count; ++disk) {
         image.selectDisk(disk);
@@ -122,18 +172,42 @@ int runTool(DirectorySector variant, int argc, char** argv, DiskImage& image, st
         if (!fixed) {
             const char mode = argv[2][0];
             // The byte is printed as a signed 8-bit value whatever char is here.
-            std::fprintf(out, "%x\n",
+            std::fprintf(console.out, "%x\n",
                          static_cast<unsigned>(static_cast<int>(static_cast<int8_t>(mode))));
             directorySector = directorySectorFromMode(mode);
             if (directorySector == 0) {
                 return -1;
             }
         }
-        if (!extractDisk(image, disk, directorySector, out, err)) {
-            allWritten = false;
+        const DiskResult result = extractDisk(run, disk, directorySector);
+        if (result == DiskResult::NoMemory) {
+            d88tools::warn(console, {.disk = disk}, "%s", shared::kNoMemory);
+            return 1;
         }
+        if (image.readFailed()) {
+            d88tools::warn(console, {.disk = disk}, "%s", shared::kReadError);
+            failed = true;
+        }
+        failed = failed || result == DiskResult::FileNotWritten;
     }
-    return allWritten ? 0 : 1;
+    if (chainCut) {
+        d88tools::warn(console, {.disk = count}, "%s", shared::kReadError);
+        failed = true;
+    }
+    return failed ? 1 : 0;
+}
+
+}  // namespace
+
+int runTool(DirectorySector variant, int argc, char** argv, DiskImage& image, std::FILE* out,
+            std::FILE* err) {
+    // Track and sector numbers in warnings are written as the listing writes them.
+    const Console console{out, err, d88tools::Numbers::Hexadecimal};
+    int status = runDisks(variant, argc, argv, image, console);
+    if (!d88tools::finishStandardOutput(console) && status == 0) {
+        status = 1;
+    }
+    return status;
 }
 
 }  // namespace d88dir

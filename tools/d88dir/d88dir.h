@@ -12,8 +12,10 @@ namespace d88dir {
 // d88dir-fixed always reads the directory from sector 2 and takes no mode.
 enum class DirectorySector { FromMode, FixedAtTwo };
 
-// Returns the exit status: 0 done, 1 wrong arguments, unopenable image or a
-// file that could not be written, -1 a mode other than 0, 1 and 2.
+// Returns the exit status: 0 done; 1 wrong arguments, an image that cannot be
+// opened, a file that was refused or not written in full, a read error, no
+// memory, or standard output that could not be written; -1 a mode other
+// than 0, 1 and 2. Warnings go to err, after out is flushed.
 int runTool(DirectorySector variant, int argc, char** argv, DiskImage& image, std::FILE* out,
             std::FILE* err);
 

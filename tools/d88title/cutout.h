@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "diskimage.h"
+#include "warning.h"
 
 namespace d88title {
 
@@ -16,18 +17,36 @@ inline constexpr int kCutOutNegativeSize = 1;
 inline constexpr int kCutOutBadSector = 2;
 inline constexpr int kCutOutNoTrack = 3;
 inline constexpr int kCutOutNoSector = 4;
-// The output file could not be created or written in full (reported on err).
+// The output file was refused or could not be written in full (reported).
 inline constexpr int kCutOutOutputFailed = 5;
+// No memory for the image's index: nothing was cut and the output is untouched.
+inline constexpr int kCutOutNoMemory = 6;
 
 // argv: program, image, output file, disk number, track index, sector number,
 // optionally size (0 or none: one whole sector); argc counts the program.
 // Returns the exit status: -1 for a disk that does not exist (or fewer than
-// six words), 1 when the output file failed, else the result of the cut.
+// six words); 1 when the output file was refused or failed, a read error cut
+// a run that was otherwise complete, or there was no memory; else the result
+// of the cut. Warnings go to err, after out is flushed.
 int cutOutCommand(int argc, char** argv, DiskImage& image, std::FILE* out, std::FILE* err);
 
-// Cuts `size` bytes (0: one whole sector) from sector R `sector` of track index
-// `track` of the selected disk into the file at `path`.
-int cutOutSectors(const char* path, DiskImage& image, int track, int sector, int size,
-                  std::FILE* err);
+// Where a cut starts and how much it takes: `size` bytes (0: one whole
+// sector) from sector R `sector` of track index `track`.
+struct CutOutRun {
+    int track;
+    int sector;
+    int size;
+};
+
+// Where the warnings of a cut go, and the disk number that they name.
+struct CutOutWarnings {
+    const d88tools::Console& console;
+    int disk;
+};
+
+// Cuts the run out of the selected disk into the file at `path`, a path the
+// user gave: links are followed, but the image itself is refused.
+int cutOutSectors(const char* path, DiskImage& image, const CutOutRun& run,
+                  const CutOutWarnings& warnings);
 
 }  // namespace d88title

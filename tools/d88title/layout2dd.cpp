@@ -61,10 +61,9 @@ LayoutResult extract2DD(DiskImage& image, const char* filter, std::FILE* out, st
         return {code, 0};
     }
     std::fputs(kAnnounce2DD, out);
-    // Warnings go to the other stream; the announcement comes first on a console.
-    std::fflush(out);
     const LayoutDirectory directory{0, kDirectoryTrack, kDirectoryBytes, trackIndex2DD};
-    return {0, extractDirectory(image, directory, filter, err)};
+    const LayoutOutput output(image, out, err);
+    return {0, extractDirectory(image, directory, filter, output)};
 }
 
 }  // namespace d88title

@@ -50,13 +50,12 @@ LayoutResult extract2HD(DiskImage& image, const char* filter, std::FILE* out, st
         return {code, 0};
     }
     std::fputs(kAnnounce2HD, out);
-    // Warnings go to the other stream; the announcement comes first on a console.
-    std::fflush(out);
+    const LayoutOutput output(image, out, err);
     int notWritten = 0;
     for (int set = 0; set <= 1; ++set) {
         // Each directory is logical track 1 of its set.
         const LayoutDirectory directory{set, trackIndex2HD(set, 1), kDirectoryBytes, trackIndex2HD};
-        notWritten += extractDirectory(image, directory, filter, err);
+        notWritten += extractDirectory(image, directory, filter, output);
     }
     return {0, notWritten};
 }

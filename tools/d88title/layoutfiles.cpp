@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "outputfile.h"
+#include "sharedmessages.h"
 #include "titleentry.h"
-#include "titlemessages.h"
 #include "warning.h"
 
 namespace d88title {
@@ -20,17 +20,18 @@ int listFirstSector(DiskImage& image, int track, SectorId* first) {
 
 namespace {
 
+namespace shared = d88tools::messages;
+
+using d88tools::Place;
+
 // Writes one entry's sectors, 1024 bytes for each counted sector whether or
 // not the disk delivers it. False when the file was refused or not written.
 bool extractEntry(DiskImage& image, const LayoutDirectory& directory,
-                  const TitleDirectoryEntry& entry, const char* name, std::FILE* err) {
-    if (!d88tools::nameStaysInCurrentDirectory(name)) {
-        d88tools::warn(err, kNameHasSlash, name);
-        return false;
-    }
+                  const TitleDirectoryEntry& entry, const char* name, const LayoutOutput& output) {
     d88tools::OutputFile file;
-    if (!file.create(name)) {
-        d88tools::warn(err, kFileWriteFailed, name);
+    const d88tools::OutputStatus created = file.createForDiskName(name, output.imageIdentity);
+    if (created != d88tools::OutputStatus::Done) {
+        d88tools::warnOutput(output.console, {.file = name}, created);
         return false;
     }
     uint8_t sector[kSectorSize];
@@ -44,10 +45,12 @@ bool extractEntry(DiskImage& image, const LayoutDirectory& directory,
         std::memset(sector, 0, sizeof sector);
         const int got = image.readSector(track, logicalTrack >> 1, logicalTrack & 1, r, kSizeCode,
                                          sector, kSectorSize);
+        const Place place{.file = name, .track = track, .sector = r};
         if (got == 0) {
-            d88tools::warn(err, kFileSectorMissing, name, track, r);
+            d88tools::warn(output.console, place, shared::kSectorMissing, kSectorSize);
         } else if (got < kSectorSize) {
-            d88tools::warn(err, kFileSectorShort, name, track, r, got);
+            d88tools::warn(output.console, place, shared::kSectorShort, got, kSectorSize,
+                           kSectorSize - got);
         }
         file.write(sector, sizeof sector);
         if (++r > kSectorsPerLogicalTrack) {
@@ -55,8 +58,9 @@ bool extractEntry(DiskImage& image, const LayoutDirectory& directory,
             ++logicalTrack;
         }
     }
-    if (!file.finish()) {
-        d88tools::warn(err, kFileWriteFailed, name);
+    const d88tools::OutputStatus written = file.finish();
+    if (written != d88tools::OutputStatus::Done) {
+        d88tools::warnOutput(output.console, {.file = name}, written);
         return false;
     }
     return true;
@@ -65,12 +69,14 @@ bool extractEntry(DiskImage& image, const LayoutDirectory& directory,
 }  // namespace
 
 int extractDirectory(DiskImage& image, const LayoutDirectory& directory, const char* filter,
-                     std::FILE* err) {
+                     const LayoutOutput& output) {
     uint8_t entries[kMaxDirectoryBytes] = {};
     const int got =
         image.readSectors(directory.track, 0, 1, 1, kSizeCode, entries, directory.bytes);
     if (got < directory.bytes) {
-        d88tools::warn(err, kDirectoryShort, directory.set, directory.track, got, directory.bytes);
+        const Place place{
+            .directory = directory.set, .track = directory.track, .sector = 1 + got / kSectorSize};
+        d88tools::warn(output.console, place, shared::kDirectoryShort, got, directory.bytes);
     }
     // Only what was read holds entries: zero bytes in place of a missing
     // sector would otherwise read as entries of empty name.
@@ -84,11 +90,15 @@ int extractDirectory(DiskImage& image, const LayoutDirectory& directory, const c
         }
         char name[kNameLength + 1];
         entryName(entry, name);
-        if (filterSelects(filter, name) && !extractEntry(image, directory, entry, name, err)) {
+        if (filterSelects(filter, name) && !extractEntry(image, directory, entry, name, output)) {
             ++notWritten;
         }
     }
     return notWritten;
 }
+
+LayoutOutput::LayoutOutput(DiskImage& image, std::FILE* out, std::FILE* err)
+    : console{out, err, d88tools::Numbers::Decimal},
+      imageIdentity(image.fileIdentity(&identity.device, &identity.inode) ? &identity : nullptr) {}
 
 }  // namespace d88title

@@ -7,6 +7,8 @@
 #include <cstdio>
 
 #include "diskimage.h"
+#include "fileidentity.h"
+#include "warning.h"
 
 namespace d88title {
 
@@ -31,10 +33,22 @@ struct LayoutDirectory {
 
 inline constexpr int kMaxDirectoryBytes = 2048;
 
+// Where a layout's warnings go, and the identity of the image, which no file
+// of a layout may have.
+struct LayoutOutput {
+    LayoutOutput(DiskImage& image, std::FILE* out, std::FILE* err);
+    LayoutOutput(const LayoutOutput&) = delete;
+    LayoutOutput& operator=(const LayoutOutput&) = delete;
+
+    d88tools::Console console;
+    d88tools::FileIdentity identity;
+    const d88tools::FileIdentity* imageIdentity;  // &identity, or null without a file
+};
+
 // Reads the directory and writes the file of every entry that the filter
 // selects into the current directory. Returns the number of selected entries
 // whose file was refused or could not be written in full.
 int extractDirectory(DiskImage& image, const LayoutDirectory& directory, const char* filter,
-                     std::FILE* err);
+                     const LayoutOutput& output);
 
 }  // namespace d88title

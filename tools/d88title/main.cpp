@@ -1,9 +1,12 @@
-// Entry point of d88title: everything but the streams lives in the library,
-// so that the tests can run the same code in-process.
+// Entry point of d88title: everything but the streams and the one image of
+// the run lives in the library, so that the tests can run the same code
+// in-process.
 #include <cstdio>
 
+#include "diskimage.h"
 #include "titletool.h"
 
 int main(int argc, char** argv) {
-    return d88title::runTitleTool(argc, argv, stdout, stderr);
+    DiskImage image;
+    return d88title::runTitleTool(argc, argv, image, stdout, stderr);
 }

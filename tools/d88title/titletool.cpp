@@ -3,62 +3,96 @@
 #include "cutout.h"
 #include "diskimage.h"
 #include "layouts.h"
+#include "sharedmessages.h"
 #include "titleentry.h"
 #include "titlemessages.h"
+#include "warning.h"
 
 namespace d88title {
 
 namespace {
 
-int extractLayout(DiskImage& image, const char* filter, std::FILE* out, std::FILE* err) {
-    LayoutResult result = extract2HD(image, filter, out, err);
-    if (result.code != 0) {
-        result = extract2DD(image, filter, out, err);
+namespace shared = d88tools::messages;
+
+using d88tools::Console;
+
+// The layouts read only the first disk.
+constexpr int kLayoutDisk = 0;
+
+int extractLayout(DiskImage& image, const char* filter, const Console& console) {
+    LayoutResult result = extract2HD(image, filter, console.out, console.err);
+    // Each layout selects the disk afresh, which clears what the reader
+    // tells of read errors: they are gathered here.
+    bool readError = image.readFailed();
+    if (result.code != 0 && !image.outOfMemory()) {
+        result = extract2DD(image, filter, console.out, console.err);
+        readError = readError || image.readFailed();
     }
-    if (result.code != 0) {
-        std::fputs(kUnsupportedFormat, out);
+    if (image.outOfMemory()) {
+        // Without the index no track can be read: the disk is not of an
+        // unknown layout, it could not be looked at.
+        d88tools::warn(console, {.disk = kLayoutDisk}, "%s", shared::kNoMemory);
         return 1;
     }
-    return result.filesNotWritten == 0 ? 0 : 1;
+    int status = 0;
+    if (result.code != 0) {
+        std::fputs(kUnsupportedFormat, console.out);
+        status = 1;
+    } else if (result.filesNotWritten != 0) {
+        status = 1;
+    }
+    if (readError) {
+        d88tools::warn(console, {.disk = kLayoutDisk}, "%s", shared::kReadError);
+        status = 1;
+    }
+    return status;
 }
 
-int runWithImage(DiskImage& image, int argc, char** argv, std::FILE* out, std::FILE* err) {
+int runWithImage(DiskImage& image, int argc, char** argv, const Console& console) {
     if (argc == 2) {
-        return extractLayout(image, nullptr, out, err);
+        return extractLayout(image, nullptr, console);
     }
     if (argc == 3) {
         upperCaseAscii(argv[2]);
-        return extractLayout(image, argv[2], out, err);
+        return extractLayout(image, argv[2], console);
     }
     if (argc >= 6) {
-        return cutOutCommand(argc, argv, image, out, err);
+        return cutOutCommand(argc, argv, image, console.out, console.err);
     }
-    std::fputs(kWrongArgumentCount, out);
+    std::fputs(kWrongArgumentCount, console.out);
     return 1;
 }
 
-}  // namespace
-
-int runTitleTool(int argc, char** argv, std::FILE* out, std::FILE* err) {
+int runCommand(int argc, char** argv, DiskImage& image, const Console& console) {
     if (argc < 2) {
         // Some systems can start a program with no words at all, and Linux
         // then hands it an empty name instead: either way there is no name
         // to print.
         if (argc == 1 && argv[0] != nullptr && argv[0][0] != '\0') {
-            std::fprintf(out, "%s\n", argv[0]);
+            std::fprintf(console.out, "%s\n", argv[0]);
         }
-        std::fflush(out);
         return 0;
     }
-    DiskImage image;
     if (!image.open(argv[1])) {
-        std::fprintf(out, kOpenFailed, argv[1]);
-        std::fflush(out);
+        std::fprintf(console.out, kOpenFailed, argv[1]);
+        if (image.outOfMemory()) {
+            d88tools::warn(console, {.file = argv[1]}, "%s", shared::kNoMemory);
+        }
         return 1;
     }
-    const int status = runWithImage(image, argc, argv, out, err);
+    const int status = runWithImage(image, argc, argv, console);
     image.close();
-    std::fflush(out);
+    return status;
+}
+
+}  // namespace
+
+int runTitleTool(int argc, char** argv, DiskImage& image, std::FILE* out, std::FILE* err) {
+    const Console console{out, err, d88tools::Numbers::Decimal};
+    int status = runCommand(argc, argv, image, console);
+    if (!d88tools::finishStandardOutput(console) && status == 0) {
+        status = 1;
+    }
     return status;
 }
 

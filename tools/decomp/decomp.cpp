@@ -6,7 +6,7 @@
 
 #include "compressedfile.h"
 #include "decoder.h"
-#include "replacefile.h"
+#include "replacement.h"
 
 namespace decomp {
 
@@ -41,8 +41,14 @@ int runDecomp(int argc, const char* const* argv) {
     if (count <= 0) {
         return kExitDone;
     }
-    return writeOutputFile(outputPath, output.get(), static_cast<size_t>(count)) ? kExitDone
-                                                                                 : kExitFailed;
+    d88tools::ReplaceOptions options;
+    options.program = "decomp";
+    // The original design wrote the output directly; where no temporary file
+    // can be made, that is still better than refusing a file the user may write.
+    options.writeDirectlyWithoutTemporary = true;
+    const d88tools::OutputStatus written = d88tools::replaceFileContents(
+        outputPath, output.get(), static_cast<size_t>(count), options);
+    return written == d88tools::OutputStatus::Done ? kExitDone : kExitFailed;
 }
 
 }  // namespace decomp

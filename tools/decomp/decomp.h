@@ -11,8 +11,10 @@ constexpr int kExitFailed = 1;
 
 // Returns the exit status. 0: no argument, or the file was decoded (nothing is
 // written when it decodes to no bytes at all). 1: the compressed file could not
-// be read whole, there was no memory, or the output could not be written; the
-// output's old contents are then unchanged.
+// be read whole, there was no memory, or the output could not be written; an
+// output replaced through a temporary file then keeps its old contents.
+// The output goes through d88tools::replaceFileContents, with the direct
+// write where no temporary file can be made beside it.
 int runDecomp(int argc, const char* const* argv);
 
 }  // namespace decomp

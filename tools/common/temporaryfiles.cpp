@@ -1,0 +1,105 @@
+#include "temporaryfiles.h"
+
+#include <limits.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace d88tools {
+
+namespace {
+
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kSignalCount = sizeof kStopSignals / sizeof kStopSignals[0];
+constexpr int kSlots = 8;
+
+// Read by the handler: only plain arrays and flags, written while the
+// signals are held back.
+char recordedPaths[kSlots][PATH_MAX];
+volatile sig_atomic_t recorded[kSlots];
+int recordedCount = 0;
+struct sigaction previousActions[kSignalCount];
+
+void removeAndStop(int signal) {
+    for (int slot = 0; slot < kSlots; ++slot) {
+        if (recorded[slot] != 0) {
+            ::unlink(recordedPaths[slot]);
+        }
+    }
+    // The default action ends the process once the handler returns and the
+    // signal, held back while it runs, is let through again.
+    struct sigaction defaultAction;
+    std::memset(&defaultAction, 0, sizeof defaultAction);
+    defaultAction.sa_handler = SIG_DFL;
+    sigemptyset(&defaultAction.sa_mask);
+    ::sigaction(signal, &defaultAction, nullptr);
+    ::raise(signal);
+}
+
+void installHandler() {
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = removeAndStop;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : kStopSignals) {
+        sigaddset(&action.sa_mask, signal);
+    }
+    for (int i = 0; i < kSignalCount; ++i) {
+        ::sigaction(kStopSignals[i], nullptr, &previousActions[i]);
+        if (previousActions[i].sa_handler != SIG_IGN) {
+            ::sigaction(kStopSignals[i], &action, nullptr);
+        }
+    }
+}
+
+void restoreHandlers() {
+    for (int i = 0; i < kSignalCount; ++i) {
+        ::sigaction(kStopSignals[i], &previousActions[i], nullptr);
+    }
+}
+
+}  // namespace
+
+SignalsHeldBack::SignalsHeldBack() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int signal : kStopSignals) {
+        sigaddset(&held, signal);
+    }
+    ::sigprocmask(SIG_BLOCK, &held, &saved_);
+}
+
+SignalsHeldBack::~SignalsHeldBack() {
+    ::sigprocmask(SIG_SETMASK, &saved_, nullptr);
+}
+
+int recordTemporaryFile(const char* path) {
+    const size_t length = std::strlen(path);
+    if (length >= PATH_MAX) {
+        return -1;
+    }
+    for (int slot = 0; slot < kSlots; ++slot) {
+        if (recorded[slot] == 0) {
+            std::memcpy(recordedPaths[slot], path, length + 1);
+            recorded[slot] = 1;
+            if (recordedCount++ == 0) {
+                installHandler();
+            }
+            return slot;
+        }
+    }
+    return -1;
+}
+
+void forgetTemporaryFile(int slot) {
+    if (slot < 0 || slot >= kSlots || recorded[slot] == 0) {
+        return;
+    }
+    recorded[slot] = 0;
+    if (--recordedCount == 0) {
+        restoreHandlers();
+    }
+}
+
+}  // namespace d88tools

@@ -59,8 +59,8 @@ Bytes decodeFile(const Bytes& file) {
     const int32_t decodedLength = file[0] | (file[1] << 8);
     Bytes output(static_cast<size_t>(decodedLength));
     const int32_t count =
-        decomp::decodeStream(file.data() + decomp::kHeaderSize, output.data(), decodedLength,
-                             static_cast<int32_t>(file.size()) - decomp::kHeaderSize);
+        decomp::decodeStream(file.data() + lzformat::kHeaderSize, output.data(), decodedLength,
+                             static_cast<int32_t>(file.size()) - lzformat::kHeaderSize);
     output.resize(static_cast<size_t>(std::max(count, 0)));
     return output;
 }

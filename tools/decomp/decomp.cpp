@@ -10,6 +10,8 @@
 
 namespace decomp {
 
+using lzformat::kHeaderSize;
+
 int runDecomp(int argc, const char* const* argv) {
     if (argc < 2) {
         return kExitDone;
@@ -25,7 +27,7 @@ int runDecomp(int argc, const char* const* argv) {
     if (file.size <= static_cast<size_t>(kHeaderSize)) {
         return kExitDone;
     }
-    const int32_t decodedLength = file.bytes[0] | (file.bytes[1] << 8);
+    const int32_t decodedLength = lzformat::decodedLengthOf(file.bytes.get());
     if (decodedLength == 0) {
         return kExitDone;
     }

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "benchimages.h"
-#include "lzencoder.h"
+#include "lzcompress.h"
 #include "worstcase.h"
 
 int main(int argc, char** argv) {

@@ -1,7 +1,7 @@
 // Seeds of the game-disk and decompression targets.
 #include <random>
 
-#include "lzencoder.h"
+#include "lzcompress.h"
 #include "seeds.h"
 #include "titledisk.h"
 

@@ -1,11 +1,14 @@
-#include "lzencoder.h"
+#include "greedyparse.h"
 
 #include <algorithm>
 #include <utility>
 
 #include "lzformat.h"
 
-namespace d88test {
+namespace bench {
+
+using d88test::lzFile;
+using d88test::lzStream;
 
 namespace {
 
@@ -73,7 +76,7 @@ class MatchFinder {
 
 }  // namespace
 
-std::vector<LzItem> lzParse(const Bytes& data) {
+std::vector<LzItem> greedyParse(const Bytes& data) {
     std::vector<LzItem> items;
     Bytes pending;
     const auto flushLiterals = [&]() {
@@ -115,12 +118,8 @@ std::vector<LzItem> lzParse(const Bytes& data) {
     return items;
 }
 
-Bytes lzCompressStream(const Bytes& data) {
-    return lzStream(lzParse(data));
+Bytes greedyCompressFile(const Bytes& data) {
+    return lzFile(static_cast<uint16_t>(data.size()), lzStream(greedyParse(data)));
 }
 
-Bytes lzCompressFile(const Bytes& data) {
-    return lzFile(static_cast<uint16_t>(data.size()), lzCompressStream(data));
-}
-
-}  // namespace d88test
+}  // namespace bench

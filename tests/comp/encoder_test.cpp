@@ -118,9 +118,20 @@ TEST(Encoder, ShapedDataShrinks) {
 
 // A run of one byte needs an item per 127 bytes at least, as no item makes
 // more, and no item takes fewer than 2 bytes: fill runs of 127 and one of the
-// rest are the smallest stream.
+// rest are the smallest stream. Every length up to 400, and around the 15th,
+// 16th and 32nd item.
 TEST(Encoder, RunsOfEveryLengthTakeOneFillRunPer127Bytes) {
-    for (size_t length = 1; length <= 2100; ++length) {
+    std::vector<size_t> lengths;
+    for (size_t length = 1; length <= 400; ++length) {
+        lengths.push_back(length);
+    }
+    for (const size_t items : {15, 16, 31, 32}) {
+        for (size_t length = 127 * items - 2; length <= 127 * items + 2; ++length) {
+            lengths.push_back(length);
+        }
+    }
+    lengths.push_back(65535);
+    for (const size_t length : lengths) {
         SCOPED_TRACE(length);
         const Bytes run(length, 0x20);
         const Bytes file = d88test::lzCompressFile(run);

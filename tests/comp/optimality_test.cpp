@@ -56,48 +56,74 @@ class Enumeration {
 
     int64_t smallest() const { return smallest_; }
     int64_t encodings() const { return encodings_; }
-    const std::vector<LzItem>& best() const { return best_; }
+
+    // The items of the first smallest encoding found.
+    std::vector<LzItem> best() const {
+        std::vector<LzItem> items;
+        size_t at = 0;
+        for (const Step& step : best_) {
+            switch (step.kind) {
+                case LzItem::Kind::LiteralRun:
+                    items.push_back(LzItem::literalRun(
+                        Bytes(data_.begin() + static_cast<long>(at),
+                              data_.begin() + static_cast<long>(at) + step.length)));
+                    break;
+                case LzItem::Kind::FillRun:
+                    items.push_back(LzItem::fillRun(step.length, data_[at]));
+                    break;
+                case LzItem::Kind::BackReference:
+                    items.push_back(LzItem::backReference(step.length, step.distance));
+                    break;
+            }
+            at += static_cast<size_t>(step.length);
+        }
+        return items;
+    }
 
   private:
+    struct Step {
+        LzItem::Kind kind;
+        int length;
+        int distance;
+    };
+
+    void take(Step step, size_t at, int64_t bytes) {
+        steps_.push_back(step);
+        walk(at + static_cast<size_t>(step.length), bytes);
+        steps_.pop_back();
+    }
+
     void walk(size_t at, int64_t bytes) {
         if (at == data_.size()) {
             ++encodings_;
             if (bytes < smallest_) {
                 smallest_ = bytes;
-                best_ = items_;
+                best_ = steps_;
             }
             return;
         }
-        const int64_t itemNumber = static_cast<int64_t>(items_.size()) + 1;
+        const int64_t itemNumber = static_cast<int64_t>(steps_.size()) + 1;
         const int64_t word = wordBytesBefore(itemNumber);
         const int left = static_cast<int>(data_.size() - at);
         for (int length = 1; length <= std::min(kMaxRun, left); ++length) {
-            items_.push_back(
-                LzItem::literalRun(Bytes(data_.begin() + static_cast<long>(at),
-                                         data_.begin() + static_cast<long>(at) + length)));
-            walk(at + length, bytes + word + 1 + length);
-            items_.pop_back();
+            take({LzItem::Kind::LiteralRun, length, 0}, at, bytes + word + 1 + length);
         }
         for (int length = 1;
              length <= std::min(kMaxRun, left) && data_[at + length - 1] == data_[at]; ++length) {
-            items_.push_back(LzItem::fillRun(length, data_[at]));
-            walk(at + length, bytes + word + 2);
-            items_.pop_back();
+            take({LzItem::Kind::FillRun, length, 0}, at, bytes + word + 2);
         }
         for (int length = kMinCopy; length <= std::min(kMaxCopy, left); ++length) {
             for (int distance = 1; distance <= std::min<int>(kMaxDistance, at); ++distance) {
                 if (copyMakes(data_, at, length, distance)) {
-                    items_.push_back(LzItem::backReference(length, distance));
-                    walk(at + length, bytes + word + 2);
-                    items_.pop_back();
+                    take({LzItem::Kind::BackReference, length, distance}, at, bytes + word + 2);
                 }
             }
         }
     }
 
     const Bytes& data_;
-    std::vector<LzItem> items_;
-    std::vector<LzItem> best_;
+    std::vector<Step> steps_;
+    std::vector<Step> best_;
     int64_t smallest_ = std::numeric_limits<int64_t>::max();
     int64_t encodings_ = 0;
 };

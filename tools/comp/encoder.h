@@ -6,8 +6,8 @@
 // exactly the input, so that a decoder stops at the last one whatever it does
 // with an item that runs past the decoded length.
 //
-// The cost is O(size) time and memory whatever the bytes are: about 300
-// steps and 130 bytes per input byte.
+// The cost is O(size) time and memory whatever the bytes are: a few hundred
+// steps and under 100 bytes of memory per input byte.
 #pragma once
 
 #include <cstdint>

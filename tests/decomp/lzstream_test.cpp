@@ -55,7 +55,7 @@ TEST(LzStream, PutsEachLaterFlagWordBeforeTheItemThatTakesTheLastBit) {
 
     // Sixteen items: word 2 still stands before item 16, governing nothing.
     items.pop_back();
-    expected.resize(expected.size() - 2);
+    expected.erase(expected.end() - 2, expected.end());
     expected[expected.size() - 3] = 0x00;
     EXPECT_EQ(d88test::lzStream(items), expected);
 

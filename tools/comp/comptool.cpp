@@ -56,7 +56,7 @@ int checkCompressedFile(const Options& options, std::FILE* err) {
     }
     decomp::DecodedBytes decoded;
     if (!decomp::decodeFile(compressed.bytes.get(), compressed.size, decoded)) {
-        d88tools::warn(err, "%s", kNoMemory);
+        d88tools::warn(err, kNoMemory, options.checkPath);
         return kExitInternalError;
     }
     if (decoded.count != input.size) {
@@ -91,17 +91,17 @@ void reportSizes(const Options& options, int32_t compressedSize, std::FILE* err)
 int compress(const Options& options, FileEncoder encode, std::FILE* err) {
     ByteBuffer file;
     if (!encode(input.bytes, input.size, file)) {
-        d88tools::warn(err, "%s", kNoMemory);
+        d88tools::warn(err, kNoMemory, options.input);
         return kExitInternalError;
     }
     switch (verifyCompressed(file.bytes.get(), file.size, input.bytes, input.size)) {
         case Verdict::Holds:
             break;
         case Verdict::Differs:
-            d88tools::warn(err, "%s", kSelfCheckFailed);
+            d88tools::warn(err, kSelfCheckFailed, options.input);
             return kExitInternalError;
         case Verdict::NoMemory:
-            d88tools::warn(err, "%s", kNoMemory);
+            d88tools::warn(err, kNoMemory, options.input);
             return kExitInternalError;
     }
     if (options.limited && file.size > options.maxSize) {

@@ -97,10 +97,10 @@ TEST_F(CompProgram, VerboseReportsTheSizesOnStandardError) {
     RunResult r = run({"-v", "a.txt", "a.lz"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, sjis("comp: a.txt: 16 バイトを 12 バイトに圧縮しました (75.0%)\n"));
+    EXPECT_EQ(r.err, sjis("ファイル「a.txt」: 16 バイトを 12 バイトに圧縮しました (75.0%)\n"));
     r = run({"-v", "empty", "empty.lz"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, sjis("comp: empty: 0 バイトを 2 バイトに圧縮しました\n"));
+    EXPECT_EQ(r.err, sjis("ファイル「empty」: 0 バイトを 2 バイトに圧縮しました\n"));
     EXPECT_EQ(
         files(),
         (Files{
@@ -111,7 +111,7 @@ TEST_F(CompProgram, MaxSizeRefusesALargerResultAndWritesNothing) {
     put("a.txt", kInput);
     put("old.lz", text("old"));
     const std::string tooLarge = sjis(
-        "comp: a.txt: 圧縮すると 12 バイトになり、上限の 11 バイトを超えます。"
+        "ファイル「a.txt」: 圧縮すると 12 バイトになり、上限の 11 バイトを超えます。"
         "何も書き出していません\n");
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"--max-size", "11", "a.txt"},
@@ -149,12 +149,13 @@ TEST_F(CompProgram, CheckTellsWhetherACompressedFileDecodesToTheInput) {
         std::string err;
     };
     const Case cases[] = {
-        {"good.lz", 0, sjis("comp: good.lz を復号すると a.txt と一致します\n")},
+        {"good.lz", 0, sjis("ファイル「good.lz」: 復号すると「a.txt」と一致します\n")},
         {"changed.lz", 1,
-         sjis("comp: changed.lz を復号すると a.txt とオフセット 12 (0xc) から違います\n")},
+         sjis("ファイル「changed.lz」: 復号すると「a.txt」とオフセット 12 (0xc) から違います\n")},
         {"shorter.lz", 1,
-         sjis("comp: shorter.lz を復号すると 15 バイトになり、a.txt の 16 バイトと一致しません\n")},
-        {"missing.lz", 1, sjis("comp: missing.lz: ファイルを読み込めません\n")},
+         sjis("ファイル「shorter.lz」: 復号すると 15 バイトになり、「a.txt」の 16 "
+              "バイトと一致しません\n")},
+        {"missing.lz", 1, sjis("ファイル「missing.lz」: 読み込めません\n")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.compressed);
@@ -176,7 +177,7 @@ TEST_F(CompProgram, RefusesAnInputLongerThan65535Bytes) {
         const RunResult r = run(args);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, sjis("comp: long: 65535 バイトを超えるため圧縮できません\n"));
+        EXPECT_EQ(r.err, sjis("ファイル「long」: 65535 バイトを超えるため圧縮できません\n"));
     }
     EXPECT_EQ(files(), (Files{{"long", Bytes(65536, 'x')}, {"longest", Bytes(65535, 'x')}}));
     EXPECT_EQ(run({"longest", "longest.lz"}).status, 0);
@@ -190,7 +191,7 @@ TEST_F(CompProgram, AnInputThatCannotBeReadIsRefused) {
         SCOPED_TRACE(input);
         const RunResult r = run({input, "out.lz"});
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, sjis(std::string("comp: ") + input + ": ファイルを読み込めません\n"));
+        EXPECT_EQ(r.err, sjis(std::string("ファイル「") + input + "」: 読み込めません\n"));
     }
     EXPECT_EQ(files(), (Files{{"folder/", {}}}));
 }
@@ -200,11 +201,11 @@ TEST_F(CompProgram, AFailedWriteIsReportedAndKeepsTheOldFile) {
     if (::access("/dev/full", W_OK) == 0) {
         const RunResult r = run({"a.txt", "/dev/full"});
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, sjis("comp: /dev/full: ファイルを書き出せません\n"));
+        EXPECT_EQ(r.err, sjis("ファイル「/dev/full」: 書き出せません\n"));
     }
     const RunResult r = run({"a.txt", "no/such/folder.lz"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, sjis("comp: no/such/folder.lz: ファイルを書き出せません\n"));
+    EXPECT_EQ(r.err, sjis("ファイル「no/such/folder.lz」: 書き出せません\n"));
     EXPECT_EQ(files(), (Files{{"a.txt", kInput}}));
 }
 

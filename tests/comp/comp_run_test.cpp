@@ -40,12 +40,12 @@ std::string readAll(std::FILE* file) {
 TEST(RunComp, AStreamThatDoesNotDecodeToItsInputIsNeverWritten) {
     struct Case {
         comp::FileEncoder encoder;
-        std::string message;  // after "comp: " and the input's path
+        std::string message;  // after the place that names the input
     };
     const Case cases[] = {
-        {flipsAByte, d88test::sjis(": 内部エラー: 圧縮した結果を復号しても入力に戻りません。"
+        {flipsAByte, d88test::sjis("」: 内部エラー: 圧縮した結果を復号しても入力に戻りません。"
                                    "何も書き出していません\n")},
-        {findsNoMemory, d88test::sjis(": メモリが足りません\n")},
+        {findsNoMemory, d88test::sjis("」: メモリが足りません\n")},
     };
     for (const Case& c : cases) {
         d88test::ScratchDir dir;
@@ -58,7 +58,7 @@ TEST(RunComp, AStreamThatDoesNotDecodeToItsInputIsNeverWritten) {
             ASSERT_NE(console, nullptr);
             const char* const argv[] = {"comp", in.c_str(), out.c_str(), nullptr};
             EXPECT_EQ(comp::runComp(inPlace ? 2 : 3, argv, console, console, c.encoder), 2);
-            EXPECT_EQ(readAll(console), "comp: " + in + c.message);
+            EXPECT_EQ(readAll(console), d88test::sjis("ファイル「") + in + c.message);
             std::fclose(console);
             EXPECT_EQ(dir.contents(), (Files{{"in", input}}));
         }

@@ -7,9 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "outputstatus.h"
+
 namespace comp {
 
-// Makes size bytes the whole contents of path; true when they all got there.
-bool writeResultFile(const char* path, const uint8_t* data, size_t size);
+// Makes size bytes the whole contents of path.
+d88tools::OutputStatus writeResultFile(const char* path, const uint8_t* data, size_t size);
 
 }  // namespace comp

@@ -5,7 +5,7 @@
 #include <random>
 
 #include "decoder.h"
-#include "lzencoder.h"
+#include "lzcompress.h"
 
 namespace {
 
@@ -48,7 +48,8 @@ Bytes backReferenceHeavy() {
 }
 
 void decode(benchmark::State& state, const Bytes& data) {
-    const Bytes stream = d88test::lzCompressStream(data);
+    const Bytes file = d88test::lzCompressFile(data);
+    const Bytes stream(file.begin() + lzformat::kHeaderSize, file.end());
     Bytes output(data.size());
     for (auto _ : state) {
         benchmark::DoNotOptimize(decomp::decodeStream(stream.data(), output.data(),

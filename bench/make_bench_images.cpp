@@ -1,10 +1,14 @@
 // Writes the images that bench/run-tools times the programs on: realistic
-// ones, and ones crafted to make a naive track walk as slow as it can be.
+// ones, and ones crafted to make a naive track walk as slow as it can be;
+// and comp's inputs, each beside its greedy parse (NAME.greedy.lz), the
+// baseline for the compressed sizes.
 #include <cstdio>
 #include <string>
 
 #include "benchimages.h"
-#include "lzencoder.h"
+#include "compinputs.h"
+#include "greedyparse.h"
+#include "lzcompress.h"
 #include "worstcase.h"
 
 int main(int argc, char** argv) {
@@ -43,6 +47,14 @@ int main(int argc, char** argv) {
     for (const auto& image : images) {
         if (!d88test::writeFile(dir + "/" + image.name, image.bytes)) {
             std::fprintf(stderr, "make_bench_images: cannot write %s/%s\n", argv[1], image.name);
+            return 1;
+        }
+    }
+    for (const bench::CompInput& input : bench::compInputs()) {
+        const std::string path = dir + "/" + input.name;
+        if (!d88test::writeFile(path, input.bytes) ||
+            !d88test::writeFile(path + ".greedy.lz", bench::greedyCompressFile(input.bytes))) {
+            std::fprintf(stderr, "make_bench_images: cannot write %s\n", path.c_str());
             return 1;
         }
     }

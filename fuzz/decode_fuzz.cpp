@@ -8,13 +8,13 @@
 #include "decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 2) {
+    if (size < static_cast<size_t>(lzformat::kHeaderSize)) {
         return 0;
     }
-    const int32_t decodedLength = data[0] | (data[1] << 8);
-    const size_t streamLength = size - 2;
+    const int32_t decodedLength = lzformat::decodedLengthOf(data);
+    const size_t streamLength = size - lzformat::kHeaderSize;
     std::unique_ptr<uint8_t[]> stream(new uint8_t[streamLength > 0 ? streamLength : 1]);
-    std::memcpy(stream.get(), data + 2, streamLength);
+    std::memcpy(stream.get(), data + lzformat::kHeaderSize, streamLength);
     std::unique_ptr<uint8_t[]> output(new uint8_t[decodedLength > 0 ? decodedLength : 1]);
     const int32_t count = decomp::decodeStream(stream.get(), output.get(), decodedLength,
                                                static_cast<int32_t>(streamLength));

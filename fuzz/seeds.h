@@ -6,5 +6,5 @@
 
 bool writeSeed(const std::string& dir, const std::string& target, const std::string& name,
                const d88test::Bytes& bytes);
-// The seeds of the game-disk and decompression targets.
+// The seeds of the game-disk, decompression and compression targets.
 bool writeToolSeeds(const std::string& dir);

@@ -1,7 +1,7 @@
-// Seeds of the game-disk and decompression targets.
+// Seeds of the game-disk, decompression and compression targets.
 #include <random>
 
-#include "lzencoder.h"
+#include "lzcompress.h"
 #include "seeds.h"
 #include "titledisk.h"
 
@@ -54,8 +54,9 @@ bool writeToolSeeds(const std::string& dir) {
     for (uint8_t& b : noise) {
         b = static_cast<uint8_t>(random() % 16);
     }
-    const Bytes packedText = d88test::lzCompressFile(
-        text("a sample of text, a sample of text, and a run: ............................"));
+    const Bytes sampleText =
+        text("a sample of text, a sample of text, and a run: ............................");
+    const Bytes packedText = d88test::lzCompressFile(sampleText);
     const Bytes packedNoise = d88test::lzCompressFile(noise);
     return writeSeed(dir, "title_layout", "2hd", d88test::concat({layoutSteer, twoHD})) &&
            writeSeed(dir, "title_layout", "2hd-filter", d88test::concat({filterSteer, twoHD})) &&
@@ -64,5 +65,8 @@ bool writeToolSeeds(const std::string& dir) {
            writeSeed(dir, "decode", "text", packedText) &&
            writeSeed(dir, "decode", "noise", packedNoise) &&
            writeSeed(dir, "decomp", "text", packedText) &&
-           writeSeed(dir, "decomp", "noise", packedNoise);
+           writeSeed(dir, "decomp", "noise", packedNoise) &&
+           writeSeed(dir, "encode", "text", sampleText) &&
+           writeSeed(dir, "encode", "noise", noise) &&
+           writeSeed(dir, "encode", "runs", d88test::concat({Bytes(300, 'a'), Bytes(130, 'b')}));
 }

@@ -1,7 +1,7 @@
-// sample.lz: a short text, compressed with the test encoder, for decomp.
+// sample.lz: a short text, compressed by the encoder of comp, for decomp.
 #include <string>
 
-#include "lzencoder.h"
+#include "lzcompress.h"
 #include "samples.h"
 
 namespace {

@@ -9,7 +9,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string dir = argv[1];
-    const bool ok = writeDirectorySamples(dir) && writeDecompSamples(dir) && writeTitleSamples(dir);
+    const bool ok = writeDirectorySamples(dir) && writeDecompSamples(dir) &&
+                    writeCompSamples(dir) && writeTitleSamples(dir);
     if (!ok) {
         std::fprintf(stderr, "make_samples: cannot write the samples into %s\n", argv[1]);
     }

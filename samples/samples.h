@@ -5,4 +5,5 @@
 
 bool writeDirectorySamples(const std::string& dir);
 bool writeDecompSamples(const std::string& dir);
+bool writeCompSamples(const std::string& dir);
 bool writeTitleSamples(const std::string& dir);

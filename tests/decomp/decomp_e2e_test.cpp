@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "casename.h"
-#include "lzencoder.h"
+#include "lzcompress.h"
 #include "runprogram.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "dirdisk.h"
-#include "lzencoder.h"
+#include "lzcompress.h"
 #include "runprogram.h"
 #include "sjis.h"
 #include "titledisk.h"

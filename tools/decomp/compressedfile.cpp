@@ -10,7 +10,7 @@ namespace decomp {
 
 namespace {
 
-constexpr long kMaxFileSize = kHeaderSize + long{INT32_MAX};
+constexpr long kMaxFileSize = lzformat::kHeaderSize + long{INT32_MAX};
 
 // The size by seeking to the end; -1 when the file cannot seek (a pipe) or is
 // too long for the stream length to be represented.

@@ -7,6 +7,8 @@ namespace decomp {
 
 namespace {
 
+using namespace lzformat;
+
 struct DecoderState {
     const uint8_t* stream;
     int32_t streamLength;

@@ -1,11 +1,9 @@
 #include "decomp.h"
 
-#include <cstdint>
-#include <memory>
-#include <new>
+#include <cstddef>
 
 #include "compressedfile.h"
-#include "decoder.h"
+#include "decodedfile.h"
 #include "replacement.h"
 
 namespace decomp {
@@ -21,24 +19,13 @@ int runDecomp(int argc, const char* const* argv) {
     if (!readCompressedFile(compressedPath, file)) {
         return kExitFailed;
     }
-    // A file without a whole header and a stream decodes to nothing.
-    if (file.size <= static_cast<size_t>(kHeaderSize)) {
-        return kExitDone;
-    }
-    const int32_t decodedLength = file.bytes[0] | (file.bytes[1] << 8);
-    if (decodedLength == 0) {
-        return kExitDone;
-    }
-    std::unique_ptr<uint8_t[]> output(new (std::nothrow) uint8_t[decodedLength]);
-    if (output == nullptr) {
+    DecodedBytes decoded;
+    if (!decodeFile(file.bytes.get(), file.size, decoded)) {
         return kExitFailed;
     }
-    const int32_t streamLength = static_cast<int32_t>(file.size - kHeaderSize);
-    const int32_t count =
-        decodeStream(file.bytes.get() + kHeaderSize, output.get(), decodedLength, streamLength);
     // Released before the output is written: the input is no longer needed.
     file = FileContents{};
-    if (count <= 0) {
+    if (decoded.count <= 0) {
         return kExitDone;
     }
     d88tools::ReplaceOptions options;
@@ -47,7 +34,7 @@ int runDecomp(int argc, const char* const* argv) {
     // can be made, that is still better than refusing a file the user may write.
     options.writeDirectlyWithoutTemporary = true;
     const d88tools::OutputStatus written = d88tools::replaceFileContents(
-        outputPath, output.get(), static_cast<size_t>(count), options);
+        outputPath, decoded.bytes.get(), static_cast<size_t>(decoded.count), options);
     return written == d88tools::OutputStatus::Done ? kExitDone : kExitFailed;
 }
 

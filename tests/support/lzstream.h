@@ -1,12 +1,7 @@
-// An encoder of the compressed format for tests, benchmarks and samples.
-//
-// A compressed file is a 2-byte little-endian decoded length followed by the
-// stream. The stream is a sequence of items, each with one flag bit (1 for a
-// back-reference, 0 for a literal or fill run) taken from 16-bit flag words,
-// most significant bit first. The first flag word opens the stream; each later
-// one stands just before the 16th item that the previous word governs:
-//   W1, I1 .. I15, W2, I16, I17 .. I31, W3, I32, ...
-// so a stream whose last item is I16 still ends with W2 before it.
+// Streams of the compressed format built item by item, for tests that need
+// streams of a particular shape, odd ones included: empty runs, distance 0,
+// references before the first byte, items cut off by the end of the stream.
+// The flag words are placed as lzformat.h lays them out.
 #pragma once
 
 #include <cstdint>
@@ -39,15 +34,6 @@ struct LzItem {
 // The stream of the items, with the flag words placed as the format lays them
 // out. No items give an empty stream.
 Bytes lzStream(const std::vector<LzItem>& items);
-
-// A greedy parse of data into items: fill runs for runs of one byte, the
-// longest back-reference within reach, literal runs for the rest.
-std::vector<LzItem> lzParse(const Bytes& data);
-
-// The stream of data, and the whole compressed file (header and stream);
-// data may hold at most 65535 bytes.
-Bytes lzCompressStream(const Bytes& data);
-Bytes lzCompressFile(const Bytes& data);
 
 // A header of the given decoded length in front of a stream.
 Bytes lzFile(uint16_t decodedLength, const Bytes& stream);

@@ -1,38 +1,25 @@
-#include "lzencoder.h"
+#include "greedyparse.h"
 
 #include <algorithm>
 #include <utility>
 
-namespace d88test {
+#include "lzformat.h"
+
+namespace bench {
+
+using d88test::lzFile;
+using d88test::lzStream;
 
 namespace {
 
-constexpr int kFlagBits = 16;
-constexpr uint16_t kFirstFlagBit = 0x8000;
-constexpr int kMinMatch = 3;
-constexpr int kMaxMatch = 18;
-constexpr int kMaxDistance = 4095;
-constexpr int kMaxRun = 127;
+constexpr int kMinMatch = lzformat::kMinBackReferenceLength;
+constexpr int kMaxMatch = lzformat::kMaxBackReferenceLength;
+constexpr int kMaxDistance = lzformat::kMaxDistance;
+constexpr int kMaxRun = lzformat::kMaxRunLength;
 // How many earlier places with the same three bytes are tried per position:
 // enough for long matches in text, bounded for long runs of equal data.
 constexpr int kMaxCandidates = 256;
 constexpr int kHashBits = 16;
-
-void appendLe16(Bytes& bytes, uint16_t value) {
-    bytes.push_back(static_cast<uint8_t>(value & 0xFF));
-    bytes.push_back(static_cast<uint8_t>(value >> 8));
-}
-
-void appendFlagWord(Bytes& stream, const std::vector<LzItem>& items, size_t wordIndex) {
-    uint16_t word = 0;
-    for (int bit = 0; bit < kFlagBits; ++bit) {
-        const size_t k = wordIndex * kFlagBits + bit;
-        if (k < items.size() && items[k].kind == LzItem::Kind::BackReference) {
-            word |= static_cast<uint16_t>(kFirstFlagBit >> bit);
-        }
-    }
-    appendLe16(stream, word);
-}
 
 // Finds earlier occurrences of the three bytes at a position through chains
 // of positions that share a hash.
@@ -89,71 +76,7 @@ class MatchFinder {
 
 }  // namespace
 
-LzItem LzItem::backReference(int length, int distance) {
-    LzItem item;
-    item.kind = Kind::BackReference;
-    item.length = length;
-    item.distance = distance;
-    return item;
-}
-
-LzItem LzItem::literalRun(Bytes bytes) {
-    LzItem item;
-    item.kind = Kind::LiteralRun;
-    item.length = static_cast<int>(bytes.size());
-    item.literals = std::move(bytes);
-    return item;
-}
-
-LzItem LzItem::fillRun(int count, uint8_t byte) {
-    LzItem item;
-    item.kind = Kind::FillRun;
-    item.length = count;
-    item.fill = byte;
-    return item;
-}
-
-Bytes LzItem::encoded() const {
-    Bytes bytes;
-    switch (kind) {
-        case Kind::BackReference:
-            appendLe16(bytes, static_cast<uint16_t>(((length - kMinMatch) << 12) |
-                                                    (distance & kMaxDistance)));
-            break;
-        case Kind::LiteralRun:
-            // Sized at once: an insert after a push_back draws a false
-            // out-of-bounds warning from some optimisers.
-            bytes.resize(1 + literals.size());
-            bytes[0] = static_cast<uint8_t>(literals.size() << 1);
-            std::copy(literals.begin(), literals.end(), bytes.begin() + 1);
-            break;
-        case Kind::FillRun:
-            bytes.push_back(static_cast<uint8_t>((length << 1) | 1));
-            bytes.push_back(fill);
-            break;
-    }
-    return bytes;
-}
-
-Bytes lzStream(const std::vector<LzItem>& items) {
-    Bytes stream;
-    if (items.empty()) {
-        return stream;
-    }
-    appendFlagWord(stream, items, 0);
-    for (size_t k = 0; k < items.size(); ++k) {
-        // Item number k + 1 = 16q takes the last bit of word q; word q + 1
-        // comes before it.
-        if ((k + 1) % kFlagBits == 0) {
-            appendFlagWord(stream, items, (k + 1) / kFlagBits);
-        }
-        const Bytes bytes = items[k].encoded();
-        stream.insert(stream.end(), bytes.begin(), bytes.end());
-    }
-    return stream;
-}
-
-std::vector<LzItem> lzParse(const Bytes& data) {
+std::vector<LzItem> greedyParse(const Bytes& data) {
     std::vector<LzItem> items;
     Bytes pending;
     const auto flushLiterals = [&]() {
@@ -195,20 +118,8 @@ std::vector<LzItem> lzParse(const Bytes& data) {
     return items;
 }
 
-Bytes lzCompressStream(const Bytes& data) {
-    return lzStream(lzParse(data));
+Bytes greedyCompressFile(const Bytes& data) {
+    return lzFile(static_cast<uint16_t>(data.size()), lzStream(greedyParse(data)));
 }
 
-Bytes lzFile(uint16_t decodedLength, const Bytes& stream) {
-    Bytes file(2 + stream.size());
-    file[0] = static_cast<uint8_t>(decodedLength);
-    file[1] = static_cast<uint8_t>(decodedLength >> 8);
-    std::copy(stream.begin(), stream.end(), file.begin() + 2);
-    return file;
-}
-
-Bytes lzCompressFile(const Bytes& data) {
-    return lzFile(static_cast<uint16_t>(data.size()), lzCompressStream(data));
-}
-
-}  // namespace d88test
+}  // namespace bench

@@ -1,0 +1,296 @@
+// The built comp run in a fresh directory: each option and each refusal,
+// with the exit status, standard output, the Shift-JIS bytes of standard
+// error and every file in the directory afterwards; and decomp, run on what
+// comp wrote, giving back the input.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "lzcompress.h"
+#include "runprogram.h"
+#include "sjis.h"
+#include "testdata.h"
+
+namespace {
+
+using comptest::text;
+using d88test::Bytes;
+using d88test::RunResult;
+using d88test::sjis;
+using Files = std::map<std::string, Bytes>;
+
+const Bytes kInput = text("ABCABCABCABCZZZZ");
+const Bytes kCompressed{0x10, 0x00, 0x00, 0x40, 0x06, 'A', 'B', 'C', 0x03, 0x60, 0x09, 'Z'};
+
+const std::string kUsageLines = sjis(
+    "使い方: comp [オプション]... 入力 [出力]\n"
+    "       comp --check 圧縮ファイル 入力\n");
+const std::string kSeeHelp = sjis("詳しくは comp --help を見てください\n");
+
+class CompProgram : public ::testing::Test {
+  protected:
+    RunResult run(const std::vector<std::string>& args) {
+        return d88test::runProgram(COMP_BIN, args, dir_.path());
+    }
+    void put(const std::string& name, const Bytes& bytes) {
+        ASSERT_TRUE(d88test::writeFile(dir_.file(name), bytes));
+    }
+    Files files() const { return dir_.contents(); }
+
+    d88test::ScratchDir dir_;
+};
+
+TEST_F(CompProgram, CompressesIntoASecondFile) {
+    put("a.txt", kInput);
+    const RunResult r = run({"a.txt", "a.lz"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(files(), (Files{{"a.txt", kInput}, {"a.lz", kCompressed}}));
+}
+
+TEST_F(CompProgram, WithoutOutputReplacesItsInputKeepingItsPermissions) {
+    put("a.txt", kInput);
+    ASSERT_EQ(::chmod(dir_.file("a.txt").c_str(), 0640), 0);
+    const RunResult r = run({"a.txt"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out + r.err, "");
+    EXPECT_EQ(files(), (Files{{"a.txt", kCompressed}}));
+    struct stat st {};
+    ASSERT_EQ(::stat(dir_.file("a.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST_F(CompProgram, DecompGivesBackWhatCompWasGiven) {
+    std::mt19937 random(5);
+    const std::vector<Bytes> inputs{
+        {0x41},
+        comptest::englishText(1, 3000),
+        comptest::shiftJisText(2, 3000),
+        comptest::structuredData(3, 65535),
+        comptest::randomBytes(random, 65535),
+    };
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        SCOPED_TRACE(i);
+        d88test::ScratchDir dir;
+        ASSERT_TRUE(d88test::writeFile(dir.file("input"), inputs[i]));
+        ASSERT_EQ(d88test::runProgram(COMP_BIN, {"input", "packed"}, dir.path()).status, 0);
+        ASSERT_EQ(d88test::runProgram(DECOMP_BIN, {"packed", "decoded"}, dir.path()).status, 0);
+        EXPECT_EQ(d88test::readFile(dir.file("decoded")), inputs[i]);
+    }
+}
+
+TEST_F(CompProgram, AnEmptyInputBecomesTheHeaderAlone) {
+    put("empty", {});
+    EXPECT_EQ(run({"empty", "empty.lz"}).status, 0);
+    EXPECT_EQ(files(), (Files{{"empty", {}}, {"empty.lz", {0x00, 0x00}}}));
+}
+
+TEST_F(CompProgram, VerboseReportsTheSizesOnStandardError) {
+    put("a.txt", kInput);
+    put("empty", {});
+    RunResult r = run({"-v", "a.txt", "a.lz"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, sjis("ファイル「a.txt」: 16 バイトを 12 バイトに圧縮しました (75.0%)\n"));
+    r = run({"-v", "empty", "empty.lz"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, sjis("ファイル「empty」: 0 バイトを 2 バイトに圧縮しました\n"));
+    EXPECT_EQ(
+        files(),
+        (Files{
+            {"a.txt", kInput}, {"a.lz", kCompressed}, {"empty", {}}, {"empty.lz", {0x00, 0x00}}}));
+}
+
+TEST_F(CompProgram, MaxSizeRefusesALargerResultAndWritesNothing) {
+    put("a.txt", kInput);
+    put("old.lz", text("old"));
+    const std::string tooLarge = sjis(
+        "ファイル「a.txt」: 圧縮すると 12 バイトになり、上限の 11 バイトを超えます。"
+        "何も書き出していません\n");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--max-size", "11", "a.txt"},
+          {"--max-size=11", "a.txt", "a.lz"},
+          {"--max-size", "11", "a.txt", "old.lz"},
+          {"--max-size", "0", "a.txt", "a.lz"}}) {
+        SCOPED_TRACE(args[1]);
+        const RunResult r = run(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        if (args[1] != "0") {
+            EXPECT_EQ(r.err, tooLarge);
+        }
+        EXPECT_EQ(files(), (Files{{"a.txt", kInput}, {"old.lz", text("old")}}));
+    }
+    const RunResult fits = run({"--max-size", "12", "a.txt", "a.lz"});
+    EXPECT_EQ(fits.status, 0);
+    EXPECT_EQ(fits.err, "");
+    EXPECT_EQ(files(), (Files{{"a.txt", kInput}, {"a.lz", kCompressed}, {"old.lz", text("old")}}));
+}
+
+TEST_F(CompProgram, CheckTellsWhetherACompressedFileDecodesToTheInput) {
+    put("a.txt", kInput);
+    put("good.lz", kCompressed);
+    Bytes changed = kCompressed;
+    changed.back() = 'Y';  // the fill run: offsets 12 to 15
+    put("changed.lz", changed);
+    Bytes shorter = kCompressed;
+    shorter[0] = 0x0F;
+    put("shorter.lz", shorter);
+    const Files before = files();
+    struct Case {
+        const char* compressed;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"good.lz", 0, sjis("ファイル「good.lz」: 復号すると「a.txt」と一致します\n")},
+        {"changed.lz", 1,
+         sjis("ファイル「changed.lz」: 復号すると「a.txt」とオフセット 12 (0xc) から違います\n")},
+        {"shorter.lz", 1,
+         sjis("ファイル「shorter.lz」: 復号すると 15 バイトになり、「a.txt」の 16 "
+              "バイトと一致しません\n")},
+        {"missing.lz", 1, sjis("ファイル「missing.lz」: 読み込めません\n")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.compressed);
+        const RunResult r = run({"--check", c.compressed, "a.txt"});
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
+        const RunResult joined = run({std::string("--check=") + c.compressed, "a.txt"});
+        EXPECT_EQ(joined.status, c.status);
+    }
+    EXPECT_EQ(files(), before);
+}
+
+TEST_F(CompProgram, RefusesAnInputLongerThan65535Bytes) {
+    put("long", Bytes(65536, 'x'));
+    put("longest", Bytes(65535, 'x'));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"long"}, {"long", "long.lz"}, {"--check", "longest", "long"}}) {
+        const RunResult r = run(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, sjis("ファイル「long」: 65535 バイトを超えるため圧縮できません\n"));
+    }
+    EXPECT_EQ(files(), (Files{{"long", Bytes(65536, 'x')}, {"longest", Bytes(65535, 'x')}}));
+    EXPECT_EQ(run({"longest", "longest.lz"}).status, 0);
+    EXPECT_EQ(d88test::lzDecodeFile(*d88test::readFile(dir_.file("longest.lz"))),
+              Bytes(65535, 'x'));
+}
+
+TEST_F(CompProgram, AnInputThatCannotBeReadIsRefused) {
+    ASSERT_EQ(::mkdir(dir_.file("folder").c_str(), 0755), 0);
+    for (const char* input : {"missing", "folder"}) {
+        SCOPED_TRACE(input);
+        const RunResult r = run({input, "out.lz"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, sjis(std::string("ファイル「") + input + "」: 読み込めません\n"));
+    }
+    EXPECT_EQ(files(), (Files{{"folder/", {}}}));
+}
+
+TEST_F(CompProgram, AFailedWriteIsReportedAndKeepsTheOldFile) {
+    put("a.txt", kInput);
+    if (::access("/dev/full", W_OK) == 0) {
+        const RunResult r = run({"a.txt", "/dev/full"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, sjis("ファイル「/dev/full」: 書き出せません\n"));
+    }
+    const RunResult r = run({"a.txt", "no/such/folder.lz"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, sjis("ファイル「no/such/folder.lz」: 書き出せません\n"));
+    EXPECT_EQ(files(), (Files{{"a.txt", kInput}}));
+}
+
+TEST_F(CompProgram, StandardOutputAsTheOutputGetsTheCompressedBytes) {
+    put("a.txt", kInput);
+    const RunResult r = run({"a.txt", "/dev/stdout"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, std::string(kCompressed.begin(), kCompressed.end()));
+    EXPECT_EQ(files(), (Files{{"a.txt", kInput}}));
+}
+
+TEST_F(CompProgram, ACommandLineThatDoesNotFitGetsTheUsage) {
+    put("a.txt", kInput);
+    put("a.lz", kCompressed);
+    struct Case {
+        std::vector<std::string> args;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {{}, "comp: 入力ファイルが指定されていません\n"},
+        {{"-v"}, "comp: 入力ファイルが指定されていません\n"},
+        {{"-x", "a.txt"}, "comp: 知らないオプションです: -x\n"},
+        {{"--verbose", "a.txt"}, "comp: 知らないオプションです: --verbose\n"},
+        {{"--max-sizes=3", "a.txt"}, "comp: 知らないオプションです: --max-sizes=3\n"},
+        {{"a.txt", "b.lz", "c.lz"}, "comp: 余分な引数があります: c.lz\n"},
+        {{"--check", "a.lz", "a.txt", "b.lz"}, "comp: 余分な引数があります: b.lz\n"},
+        {{"--check", "a.lz"}, "comp: 入力ファイルが指定されていません\n"},
+        {{"--check"}, "comp: オプション --check には値が要ります\n"},
+        {{"a.txt", "b.lz", "--max-size"}, "comp: 余分な引数があります: --max-size\n"},
+        {{"--max-size"}, "comp: オプション --max-size には値が要ります\n"},
+        {{"--max-size", "-1", "a.txt"},
+         "comp: --max-size には 0 以上の整数を指定してください: -1\n"},
+        {{"--max-size=12k", "a.txt"},
+         "comp: --max-size には 0 以上の整数を指定してください: 12k\n"},
+        {{"--max-size=", "a.txt"}, "comp: --max-size には 0 以上の整数を指定してください: \n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.problem);
+        const RunResult r = run(c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, sjis(c.problem) + kUsageLines + kSeeHelp);
+    }
+    EXPECT_EQ(files(), (Files{{"a.txt", kInput}, {"a.lz", kCompressed}}));
+}
+
+TEST_F(CompProgram, OperandsEndTheOptions) {
+    put("-v", kInput);
+    put("a.txt", kInput);
+    // After "--", and after the first operand, "-v" is a file name.
+    EXPECT_EQ(run({"--", "-v", "dashed.lz"}).status, 0);
+    const RunResult r = run({"a.txt", "-v"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(files(), (Files{{"-v", kCompressed}, {"a.txt", kInput}, {"dashed.lz", kCompressed}}));
+}
+
+TEST_F(CompProgram, HelpAndVersionPrintOnStandardOutput) {
+    const RunResult help = run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(
+        help.out,
+        kUsageLines + sjis("入力 (65535 バイトまで) を、decomp が読む圧縮形式で最も小さくなるように"
+                           "圧縮します。\n"
+                           "出力を省くと入力を置き換えます。書き出す前に復号して、入力に戻ることを"
+                           "確かめます。\n"
+                           "\n"
+                           "  -v                  大きさと圧縮率を標準エラー出力に表示します\n"
+                           "  --max-size N        結果が N バイトを超えるときは何も書き出さず、"
+                           "終了状態 1 で終わります\n"
+                           "  --check 圧縮ファイル  圧縮ファイルを復号して入力と一致するか調べます "
+                           "(何も書き出しません)\n"
+                           "  --help              この説明を表示します\n"
+                           "  --version           版を表示します\n"
+                           "  --                  オプションの終わり\n"
+                           "\n"
+                           "終了状態: 0 成功、1 受け付けない入力・一致しない・書き出せない、"
+                           "2 内部エラー\n"));
+    const RunResult version = run({"--version", "whatever"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "comp (d88tools) " D88TOOLS_VERSION "\n");
+    EXPECT_EQ(version.err, "");
+    EXPECT_EQ(run({"-v", "--help", "--bogus"}).status, 0);
+    EXPECT_EQ(files(), Files{});
+}
+
+}  // namespace

@@ -74,9 +74,11 @@ std::vector<const SectorWrite*> byPosition(const Plan& plan) {
     return sorted;
 }
 
+}  // namespace
+
 // Block by block: the result against the image with the plan laid over it.
-bool matchesImageAndPlan(int image, int result, const Plan& plan,
-                         const std::vector<uint8_t>& file) {
+bool resultMatchesImageAndPlan(int image, int result, const Plan& plan,
+                               const std::vector<uint8_t>& file) {
     struct stat imageStat {};
     struct stat resultStat {};
     if (::fstat(image, &imageStat) != 0 || ::fstat(result, &resultStat) != 0 ||
@@ -115,10 +117,8 @@ bool matchesImageAndPlan(int image, int result, const Plan& plan,
     return true;
 }
 
-// A fresh reader on the result finds the same sectors and reads the planned
-// bytes from each.
-bool readsBackAsPlanned(const char* resultPath, const Target& target, const Plan& plan,
-                        const std::vector<uint8_t>& file) {
+bool resultReadsBackAsPlanned(const char* resultPath, const Target& target, const Plan& plan,
+                              const std::vector<uint8_t>& file) {
     std::FILE* quiet = std::fopen("/dev/null", "w");
     if (quiet == nullptr) {
         return false;
@@ -148,8 +148,6 @@ bool readsBackAsPlanned(const char* resultPath, const Target& target, const Plan
     }
     return !again.readFailed() && !again.outOfMemory();
 }
-
-}  // namespace
 
 bool writeResult(int image, int result, const Plan& plan, const std::vector<uint8_t>& file) {
     const std::unique_ptr<uint8_t[]> block(new uint8_t[kBlock]);
@@ -186,8 +184,8 @@ bool writeResult(int image, int result, const Plan& plan, const std::vector<uint
 
 bool resultIsAsPlanned(int image, int result, const char* resultPath, const Target& target,
                        const Plan& plan, const std::vector<uint8_t>& file) {
-    return matchesImageAndPlan(image, result, plan, file) &&
-           readsBackAsPlanned(resultPath, target, plan, file);
+    return resultMatchesImageAndPlan(image, result, plan, file) &&
+           resultReadsBackAsPlanned(resultPath, target, plan, file);
 }
 
 }  // namespace d88put

@@ -17,9 +17,18 @@ namespace d88put {
 bool writeResult(int image, int result, const Plan& plan, const std::vector<uint8_t>& file);
 
 // Whether the result holds exactly the image's bytes outside the planned
-// sector data and exactly the planned bytes inside it, and whether a reader
-// opened on `resultPath` makes the same plan for the target and reads the
-// planned bytes from each sector.
+// sector data and exactly the planned bytes inside it.
+bool resultMatchesImageAndPlan(int image, int result, const Plan& plan,
+                               const std::vector<uint8_t>& file);
+
+// Whether a reader opened on the result makes the same plan for the target
+// and reads the planned bytes from each sector. Not so where the data
+// written holds what the walks read, such as a record's header that a track
+// entry names in the middle of another sector's data.
+bool resultReadsBackAsPlanned(const char* resultPath, const Target& target, const Plan& plan,
+                              const std::vector<uint8_t>& file);
+
+// Both.
 bool resultIsAsPlanned(int image, int result, const char* resultPath, const Target& target,
                        const Plan& plan, const std::vector<uint8_t>& file);
 

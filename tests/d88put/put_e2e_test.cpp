@@ -107,6 +107,7 @@ std::vector<RefusalCase> refusalCases() {
          {"--in-place", "@IMAGE", "track", "0", "@FILE"},
          1,
          sjis("書き込み方 track を知りません (sectors, dir, title のどれかです)\n") + kSeeHelp},
+        {"no operand", plainDisk(), some, {}, 1, sjis("引数の数が合っていません\n") + kSeeHelp},
         {"an operand too many",
          plainDisk(),
          some,

@@ -216,13 +216,13 @@ bool isTheImage(const char* path, const OpenImage& image) {
 }
 
 int run(const Options& options, std::FILE* out, std::FILE* err, const PutHooks* hooks) {
-    if (options.dryRun ? options.output != nullptr && options.inPlace
-                       : (options.output != nullptr) == options.inPlace) {
-        return usageError(err, kOneOutput);
-    }
     Target target;
     if (!parseTarget(options, &target, err)) {
         return kRefusedStatus;
+    }
+    if (options.dryRun ? options.output != nullptr && options.inPlace
+                       : (options.output != nullptr) == options.inPlace) {
+        return usageError(err, kOneOutput);
     }
     const char* imagePath = options.operands[0];
     OpenImage image;

@@ -49,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     d88put::Plan plan;
-    if (d88put::makePlan(image, target, static_cast<int64_t>(file.size()), &plan, sink) !=
+    const d88tools::Console console{sink, sink, d88tools::Numbers::Decimal};
+    if (d88put::makePlan(image, target, static_cast<int64_t>(file.size()), &plan, console) !=
         d88put::kPlanned) {
         return 0;
     }

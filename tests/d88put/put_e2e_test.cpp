@@ -93,8 +93,8 @@ std::vector<RefusalCase> refusalCases() {
          some,
          {"-o", "@IMAGE", "@IMAGE", "sectors", "0", "0", "1", "@FILE"},
          1,
-         sjis("出力 @IMAGE はイメージそのものです: イメージを書き換えるときは --in-place "
-              "を指定してください\n")},
+         sjis("ファイル「@IMAGE」: 読み込み中のイメージファイルそのものなので書き出しません\n"
+              "イメージを書き換えるときは --in-place を指定してください\n")},
         {"an unknown option",
          plainDisk(),
          some,
@@ -132,57 +132,59 @@ std::vector<RefusalCase> refusalCases() {
          {},
          {"--in-place", "@IMAGE", "sectors", "0", "0", "1", "@FILE"},
          1,
-         sjis("ファイル @FILE は空です: セクタに書き込むものがありません\n")},
+         sjis("ファイル「@FILE」: 空なのでセクタに書き込むものがありません\n")},
         {"a disk the image lacks",
          plainDisk(),
          some,
          {"--in-place", "@IMAGE", "sectors", "1", "0", "1", "@FILE"},
          1,
-         sjis("イメージにディスク 1 がありません\n")},
+         sjis("ディスク 1: イメージにありません\n")},
         {"sector 0",
          plainDisk(),
          some,
          {"--in-place", "@IMAGE", "sectors", "0", "0", "08", "@FILE"},
          1,
-         sjis("ディスク 0 トラック 0 セクタ 0 が見つかりません\n")},
+         sjis("ディスク 0 トラック 0 セクタ 0: セクタが見つかりません\n")},
         {"a sector the track lacks",
          plainDisk(),
          some,
          {"--in-place", "@IMAGE", "sectors", "0", "2", "17", "@FILE"},
          1,
-         sjis("ディスク 0 トラック 2 セクタ 17 が見つかりません\n")},
+         sjis("ディスク 0 トラック 2 セクタ 17: セクタが見つかりません\n")},
         {"a run past the last track",
          plainDisk(),
          Bytes(300, 7),
          {"--in-place", "@IMAGE", "sectors", "0", "3", "16", "@FILE"},
          1,
-         sjis("ディスク 0 トラック 4 にセクタがありません\n")},
+         sjis("ディスク 0 トラック 4: セクタがありません\n")},
         {"a sector twice through an aliased track",
          aliasedDisk(),
          Bytes(1100, 7),
          {"--in-place", "@IMAGE", "sectors", "0", "0", "1", "@FILE"},
          1,
-         sjis("ディスク 0 トラック 1 セクタ 1 のデータはトラック 0 セクタ 1 "
-              "のデータと重なります\n")},
+         sjis(
+             "ディスク 0 トラック 1 セクタ 1: データがトラック 0 セクタ 1 のデータと重なります\n")},
         {"a file that does not fit",
          layoutDisk(),
          tooLarge,
          {"--in-place", "@IMAGE", "title", "file", "@FILE"},
          1,
-         sjis("ファイル @FILE (4097 バイト) はディスク 0 のファイル FILE のセクタ (4096 バイト) "
+         sjis("ディスク 0 ファイル「FILE」: @FILE (4097 バイト) はこのファイルのセクタ (4096 "
+              "バイト) "
               "に収まりません\n")},
         {"a name no entry has",
          directoryDisk(),
          some,
          {"--in-place", "@IMAGE", "dir", "0", "NONE", "@FILE"},
          1,
-         sjis("ディスク 0 に名前 NONE のファイルがありません\n")},
+         sjis("ディスク 0 ファイル「NONE」: ディレクトリにありません\n")},
         {"a name two entries share",
          layoutDisk(),
          some,
          {"--in-place", "@IMAGE", "title", "twice", "@FILE"},
          1,
-         sjis("ディスク 0 には名前 TWICE のエントリが 2 個あり、どれに書き込むか決められません:\n"
+         sjis("ディスク 0 ファイル「TWICE」: ディレクトリに 2 "
+              "個あり、どれに書き込むか決められません:\n"
               "  ディレクトリ 0 のエントリ 1: 論理トラック 10 セクタ 1 から論理トラック 10 セクタ "
               "1\n"
               "  ディレクトリ 1 のエントリ 0: 論理トラック 12 セクタ 2 から論理トラック 13 セクタ "
@@ -192,26 +194,26 @@ std::vector<RefusalCase> refusalCases() {
          some,
          {"--in-place", "@IMAGE", "title", "FILE", "@FILE"},
          1,
-         sjis("ディスク 0 は 2HD レイアウトでも 2DD レイアウトでもありません\n")},
+         sjis("ディスク 0: 2HD レイアウトでも 2DD レイアウトでもありません\n")},
         {"a missing sector of the span",
          directoryDisk([](DiskBuilder& d) { d.track(3).erase(d.track(3).begin() + 4); }),
          some,
          {"--in-place", "@IMAGE", "dir", "0", "FILE", "@FILE"},
          1,
-         sjis("ディスク 0 トラック 3 セクタ 5 が見つかりません\n")},
+         sjis("ディスク 0 トラック 3 セクタ 5: セクタが見つかりません\n")},
         {"a short sector of the span",
          directoryDisk([](DiskBuilder& d) { d.setSectorData(3, 6, Bytes(100, 0)); }),
          some,
          {"--in-place", "@IMAGE", "dir", "0", "FILE", "@FILE"},
          1,
-         sjis("ディスク 0 トラック 3 セクタ 6 のデータは 100 バイトしかありません (512 "
+         sjis("ディスク 0 トラック 3 セクタ 6: セクタのデータが 100 バイトしかありません (512 "
               "バイト書き込むはずでした)\n")},
         {"a file over its own directory",
          directoryDisk(),
          some,
          {"--in-place", "@IMAGE", "dir", "0", "DIR", "@FILE"},
          1,
-         sjis("ディスク 0 トラック 0 セクタ 2 のデータはディレクトリのセクタ (トラック 0 セクタ 2) "
+         sjis("ディスク 0 トラック 0 セクタ 2: データがディレクトリのセクタ (トラック 0 セクタ 2) "
               "と重なります\n")},
     };
 }
@@ -333,9 +335,9 @@ TEST_F(PutProgram, LinksLeadToTheImage) {
     const RunResult refused = run({"-o", path("link.d88"), path("store/image.d88"), "sectors", "0",
                                    "1", "2", path("new.bin")});
     EXPECT_EQ(refused.status, 1);
-    EXPECT_EQ(refused.err, sjis("出力 " + path("link.d88") +
-                                " はイメージそのものです: イメージを書き換えるときは --in-place "
-                                "を指定してください\n"));
+    EXPECT_EQ(refused.err, sjis("ファイル「" + path("link.d88") +
+                                "」: 読み込み中のイメージファイルそのものなので書き出しません\n"
+                                "イメージを書き換えるときは --in-place を指定してください\n"));
     const RunResult result =
         run({"--in-place", path("link.d88"), "sectors", "0", "1", "2", path("new.bin")});
     EXPECT_EQ(result.status, 0);
@@ -355,8 +357,9 @@ TEST_F(PutProgram, AnImageThatIsNoFileIsRefused) {
     ASSERT_TRUE(writeFile(path("new.bin"), Bytes(10, 1)));
     ASSERT_EQ(mkdir(path("dir.d88").c_str(), 0755), 0);
     for (const auto& [image, message] :
-         {std::pair<std::string, std::string>{"missing.d88", "イメージ %s を開けません\n"},
-          {"dir.d88", "イメージ %s は通常のファイルではありません\n"}}) {
+         {std::pair<std::string, std::string>{"missing.d88",
+                                              "ファイル「%s」: イメージを開けません\n"},
+          {"dir.d88", "ファイル「%s」: イメージは通常のファイルでなければなりません\n"}}) {
         const RunResult result =
             run({"--in-place", path(image), "sectors", "0", "0", "1", path("new.bin")});
         EXPECT_EQ(result.status, 1);

@@ -158,8 +158,9 @@ TEST_F(ResultCheck, AResultThatDiffersFromThePlanIsThrownAway) {
         };
         const PutRun run = put(inPlace(), &hooks);
         EXPECT_EQ(run.status, 2);
-        EXPECT_EQ(run.err, sjis("書き出した結果を読み返すと書くはずの内容と違うため、" +
-                                path("image.d88") + " は書き換えません\n"));
+        EXPECT_EQ(run.err, sjis("ファイル「" + path("image.d88") +
+                                "」: 書き出した結果を読み返すと書くはずの内容と違うため、"
+                                "書き換えません\n"));
         expectNothingChanged();
     }
 }

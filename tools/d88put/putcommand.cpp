@@ -12,20 +12,30 @@
 
 #include "directory.h"
 #include "diskimage.h"
+#include "fileidentity.h"
 #include "numberarg.h"
 #include "putmessages.h"
 #include "putplan.h"
 #include "putresult.h"
-#include "resultfile.h"
+#include "replacement.h"
+#include "sharedmessages.h"
 #include "titleentry.h"
+#include "userpath.h"
 #include "warning.h"
 
 namespace d88put {
 
 namespace {
 
+namespace shared = d88tools::messages;
+
+using d88tools::Console;
+using d88tools::OutputStatus;
+using d88tools::Place;
+
 constexpr int kDone = 0;
 constexpr int kRefusedStatus = 1;
+constexpr int kResultDiffers = 2;
 
 struct Options {
     const char* output = nullptr;
@@ -39,19 +49,19 @@ struct Options {
 
 // A command line that cannot be run: the reason (a format with one %s for
 // `word`, or a plain text), then where to read more.
-int usageError(std::FILE* err, const char* format, const char* word = nullptr) {
+int usageError(const Console& console, const char* format, const char* word = nullptr) {
     if (word != nullptr) {
-        d88tools::warn(err, format, word);
+        d88tools::warn(console, {}, format, word);
     } else {
-        d88tools::warn(err, "%s", format);
+        d88tools::warn(console, {}, "%s", format);
     }
-    d88tools::warn(err, "%s", kSeeHelp);
+    d88tools::warn(console, {}, "%s", kSeeHelp);
     return kRefusedStatus;
 }
 
 // False, with the message written, for an option it does not know or
 // without its value.
-bool parseOptions(int argc, char** argv, Options* options, std::FILE* err) {
+bool parseOptions(int argc, char** argv, Options* options, const Console& console) {
     int i = 1;
     for (; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -72,7 +82,7 @@ bool parseOptions(int argc, char** argv, Options* options, std::FILE* err) {
             options->version = true;
         } else if (arg == "-o" || arg == "--disk") {
             if (i + 1 >= argc) {
-                usageError(err, kOptionNeedsValue, argv[i]);
+                usageError(console, kOptionNeedsValue, argv[i]);
                 return false;
             }
             (arg == "-o" ? options->output : options->disk) = argv[++i];
@@ -81,7 +91,7 @@ bool parseOptions(int argc, char** argv, Options* options, std::FILE* err) {
         } else if (arg.compare(0, 7, "--disk=") == 0) {
             options->disk = argv[i] + 7;
         } else {
-            usageError(err, kUnknownOption, argv[i]);
+            usageError(console, kUnknownOption, argv[i]);
             return false;
         }
     }
@@ -93,27 +103,27 @@ bool parseOptions(int argc, char** argv, Options* options, std::FILE* err) {
 
 // The target from the operands after IMAGE; false, with the message
 // written, for a form it does not know or the wrong number of operands.
-bool parseTarget(const Options& options, Target* target, std::FILE* err) {
+bool parseTarget(const Options& options, Target* target, const Console& console) {
     const std::vector<const char*>& words = options.operands;
     if (words.size() < 2) {
-        usageError(err, kWrongOperands);
+        usageError(console, kWrongOperands);
         return false;
     }
     const std::string form = words[1];
     const size_t wanted = form == "sectors" ? 6 : form == "dir" ? 5 : form == "title" ? 4 : 0;
     if (wanted == 0) {
-        usageError(err, kUnknownForm, words[1]);
+        usageError(console, kUnknownForm, words[1]);
         return false;
     }
     if (words.size() != wanted) {
-        usageError(err, kWrongOperands);
+        usageError(console, kWrongOperands);
         return false;
     }
     target->fileName = words.back();
     target->disk = options.disk != nullptr ? d88tools::parseNumber(options.disk) : 0;
     if (form == "sectors") {
         if (options.disk != nullptr) {
-            usageError(err, kDiskOptionWithSectors);
+            usageError(console, kDiskOptionWithSectors);
             return false;
         }
         target->form = Form::Sectors;
@@ -126,7 +136,7 @@ bool parseTarget(const Options& options, Target* target, std::FILE* err) {
         target->directorySector =
             std::strlen(mode) == 1 ? d88dir::directorySectorFromMode(mode[0]) : 0;
         if (target->directorySector == 0) {
-            usageError(err, kBadMode, mode);
+            usageError(console, kBadMode, mode);
             return false;
         }
         target->name = words[3];
@@ -180,11 +190,13 @@ void printPlan(const Target& target, const Plan& plan, std::FILE* out) {
     }
 }
 
-// The image opened twice: as a file to copy, and through the reader.
+// The image opened twice: as a file to copy, and through the reader; both
+// the same file, whose identity no output may have but through --in-place.
 struct OpenImage {
     int fd = -1;
     struct stat st {};
     DiskImage reader;
+    d88tools::FileIdentity identity;
     ~OpenImage() {
         if (fd >= 0) {
             ::close(fd);
@@ -192,120 +204,164 @@ struct OpenImage {
     }
 };
 
-bool openImage(const char* path, OpenImage* image, std::FILE* err) {
+bool openImage(const char* path, OpenImage* image, const Console& console) {
+    const Place place{.file = path};
     image->fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (image->fd < 0 || ::fstat(image->fd, &image->st) != 0) {
-        d88tools::warn(err, kImageOpenFailed, path);
+        d88tools::warn(console, place, "%s", kImageOpenFailed);
         return false;
     }
     // The result is a copy of the image: a pipe cannot be read a second time.
     if (!S_ISREG(image->st.st_mode)) {
-        d88tools::warn(err, kImageNotRegular, path);
+        d88tools::warn(console, place, "%s", kImageNotRegular);
         return false;
     }
     if (!image->reader.open(path)) {
-        d88tools::warn(err, image->reader.outOfMemory() ? kOutOfMemory : kImageOpenFailed, path);
+        d88tools::warn(console, place, "%s",
+                       image->reader.outOfMemory() ? shared::kNoMemory : kImageOpenFailed);
+        return false;
+    }
+    // A file renamed over the path between the two opens would be copied
+    // while another is read.
+    if (!image->reader.fileIdentity(&image->identity.device, &image->identity.inode) ||
+        !d88tools::isSameFile(image->st, image->identity)) {
+        d88tools::warn(console, place, "%s", kImageOpenFailed);
         return false;
     }
     return true;
 }
 
-bool isTheImage(const char* path, const OpenImage& image) {
+// -o OUT: never the image, and never an output that the process holds open
+// already (/dev/stdout, /dev/fd/N), which could only be written as a stream,
+// before the result was checked.
+bool outputMayBeReplaced(const char* output, const OpenImage& image, const Console& console) {
+    const Place place{.file = output};
+    if (d88tools::pathIsFile(output, image.identity)) {
+        d88tools::warnOutput(console, place, OutputStatus::SameFileAsImage);
+        d88tools::warn(console, {}, "%s", kUseInPlace);
+        return false;
+    }
     struct stat st {};
-    return ::stat(path, &st) == 0 && st.st_dev == image.st.st_dev && st.st_ino == image.st.st_ino;
+    if (::stat(output, &st) == 0 && d88tools::descriptorHoldingForWriting(output, st) >= 0) {
+        d88tools::warn(console, place, "%s", kOutputAlreadyOpen);
+        d88tools::warn(console, {}, "%s", kOutputMustBeFile);
+        return false;
+    }
+    return true;
 }
 
-int run(const Options& options, std::FILE* out, std::FILE* err, const PutHooks* hooks) {
+// Writes the result into a temporary file beside the target, checks it, and
+// only then renames it over the target; on every other way out the temporary
+// file goes and the target is as it was.
+int replaceWithResult(const char* target, const OpenImage& image, const Target& what,
+                      const Plan& plan, const std::vector<uint8_t>& file, const Console& console,
+                      const PutHooks* hooks) {
+    const Place place{.file = target};
+    d88tools::PendingReplacement result;
+    const OutputStatus begun = result.begin(target, "d88put");
+    if (begun != OutputStatus::Done) {
+        d88tools::warnOutput(console, place, begun);
+        if (begun == OutputStatus::NotRegularFile) {
+            d88tools::warn(console, {}, "%s", kOutputMustBeFile);
+        }
+        return kRefusedStatus;
+    }
+    if (!writeResult(image.fd, result.descriptor(), plan, file)) {
+        d88tools::warnOutput(console, place, OutputStatus::WriteFailed);
+        return kRefusedStatus;
+    }
+    if (hooks != nullptr && hooks->afterWrite) {
+        hooks->afterWrite(result.descriptor());
+    }
+    if (!resultIsAsPlanned(image.fd, result.descriptor(), result.temporaryPath(), what, plan,
+                           file)) {
+        d88tools::warn(console, place, "%s", kVerifyFailed);
+        return kResultDiffers;
+    }
+    if (hooks != nullptr && hooks->beforeCommit) {
+        hooks->beforeCommit();
+    }
+    const OutputStatus committed = result.commit();
+    if (committed != OutputStatus::Done) {
+        d88tools::warnOutput(console, place, committed);
+        return kRefusedStatus;
+    }
+    return kDone;
+}
+
+int run(const Options& options, const Console& console, const PutHooks* hooks) {
     Target target;
-    if (!parseTarget(options, &target, err)) {
+    if (!parseTarget(options, &target, console)) {
         return kRefusedStatus;
     }
     if (options.dryRun ? options.output != nullptr && options.inPlace
                        : (options.output != nullptr) == options.inPlace) {
-        return usageError(err, kOneOutput);
+        return usageError(console, kOneOutput);
     }
     const char* imagePath = options.operands[0];
     OpenImage image;
-    if (!openImage(imagePath, &image, err)) {
+    if (!openImage(imagePath, &image, console)) {
         return kRefusedStatus;
     }
-    if (!options.dryRun && options.output != nullptr && isTheImage(options.output, image)) {
-        d88tools::warn(err, kOutputIsImage, options.output);
+    if (!options.dryRun && options.output != nullptr &&
+        !outputMayBeReplaced(options.output, image, console)) {
         return kRefusedStatus;
     }
+    const Place filePlace{.file = target.fileName.c_str()};
     std::vector<uint8_t> file;
     int64_t fileSize = 0;
     if (!readFile(target.fileName.c_str(), image.st.st_size, &file, &fileSize)) {
-        d88tools::warn(err, kFileReadFailed, target.fileName.c_str());
+        d88tools::warn(console, filePlace, "%s", kFileReadFailed);
         return kRefusedStatus;
     }
     if (fileSize > image.st.st_size) {
-        d88tools::warn(err, kFileLargerThanImage, target.fileName.c_str(),
-                       static_cast<long long>(fileSize), static_cast<long long>(image.st.st_size));
+        d88tools::warn(console, filePlace, kFileLargerThanImage, static_cast<long long>(fileSize),
+                       static_cast<long long>(image.st.st_size));
         return kRefusedStatus;
     }
     // The cut-out's size 0 means one whole sector: no run can give an empty file.
     if (target.form == Form::Sectors && fileSize == 0) {
-        d88tools::warn(err, kFileEmpty, target.fileName.c_str());
+        d88tools::warn(console, filePlace, "%s", kFileEmpty);
         return kRefusedStatus;
     }
     Plan plan;
-    const int planned = makePlan(image.reader, target, fileSize, &plan, err);
+    const int planned = makePlan(image.reader, target, fileSize, &plan, console);
     if (image.reader.outOfMemory()) {
-        d88tools::warn(err, "%s", kOutOfMemory);
+        d88tools::warn(console, {.disk = target.disk}, "%s", shared::kNoMemory);
         return kRefusedStatus;
     }
     if (image.reader.readFailed()) {
-        d88tools::warn(err, kImageReadFailed, imagePath);
+        d88tools::warn(console, {.disk = target.disk}, "%s", shared::kReadError);
         return kRefusedStatus;
     }
     if (planned != kPlanned) {
         return kRefusedStatus;
     }
     if (options.dryRun) {
-        printPlan(target, plan, out);
+        printPlan(target, plan, console.out);
         return kDone;
     }
-    const char* resultPath = options.inPlace ? imagePath : options.output;
-    return replaceWithResult(
-        resultPath,
-        [&](int fd, const char* temporary) {
-            if (!writeResult(image.fd, fd, plan, file)) {
-                d88tools::warn(err, kOutputWriteFailed, resultPath);
-                return kRefusedStatus;
-            }
-            if (hooks != nullptr && hooks->afterWrite) {
-                hooks->afterWrite(fd);
-            }
-            if (!resultIsAsPlanned(image.fd, fd, temporary, target, plan, file)) {
-                d88tools::warn(err, kVerifyFailed, resultPath);
-                return 2;
-            }
-            if (hooks != nullptr && hooks->beforeCommit) {
-                hooks->beforeCommit();
-            }
-            return kDone;
-        },
-        err);
+    return replaceWithResult(options.inPlace ? imagePath : options.output, image, target, plan,
+                             file, console, hooks);
 }
 
 }  // namespace
 
 int runPut(int argc, char** argv, std::FILE* out, std::FILE* err, const PutHooks* hooks) {
+    const Console console{out, err, d88tools::Numbers::Decimal};
     Options options;
-    if (!parseOptions(argc, argv, &options, err)) {
-        return kRefusedStatus;
+    int status = kRefusedStatus;
+    if (parseOptions(argc, argv, &options, console)) {
+        if (options.help) {
+            std::fputs(kUsage, out);
+        } else if (options.version) {
+            std::fprintf(out, "d88put (d88tools) %s\n", D88TOOLS_VERSION);
+        }
+        status = options.help || options.version ? kDone : run(options, console, hooks);
     }
-    if (options.help) {
-        std::fputs(kUsage, out);
-    } else if (options.version) {
-        std::fprintf(out, "d88put (d88tools) %s\n", D88TOOLS_VERSION);
-    }
-    const int status = options.help || options.version ? kDone : run(options, out, err, hooks);
     // Standard output is the dry run's listing: a listing that did not reach it is a failure.
-    if (std::fflush(out) != 0 || std::ferror(out) != 0) {
-        d88tools::warn(err, kOutputWriteFailed, "-");
-        return status == kDone ? kRefusedStatus : status;
+    if (!d88tools::finishStandardOutput(console) && status == kDone) {
+        status = kRefusedStatus;
     }
     return status;
 }

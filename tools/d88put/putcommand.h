@@ -22,8 +22,11 @@ struct PutHooks {
 };
 
 // Returns the exit status: 0 done (or --help, --version, a dry run), 1 a
-// refused command line, image, file or target, or a result that could not be
-// written, 2 a result that did not read back as planned.
+// refused command line, image, file or target, a result that could not be
+// written or put in place, or standard output that could not be written; 2 a
+// result that did not read back as planned. The result replaces its target
+// through a temporary file (tools/common/replacement.h); warnings go to err,
+// after out is flushed.
 int runPut(int argc, char** argv, std::FILE* out, std::FILE* err, const PutHooks* hooks = nullptr);
 
 }  // namespace d88put

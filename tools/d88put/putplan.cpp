@@ -19,12 +19,21 @@ bool SectorWrite::operator==(const SectorWrite& other) const {
 
 namespace {
 
+using d88tools::Place;
+
 struct Context {
     DiskImage& image;
     const Target& target;
     int64_t fileSize;
     Plan* plan;
-    std::FILE* err;
+    const d88tools::Console& console;
+
+    Place disk() const { return {.disk = target.disk}; }
+    Place sector(int track, int r) const {
+        return {.disk = target.disk, .track = track, .sector = r};
+    }
+    // An entry of the directory, by the name the user gave.
+    Place entry() const { return {.disk = target.disk, .file = target.name.c_str()}; }
 };
 
 // Where the sector's data lies, when it holds at least `needed` bytes;
@@ -32,11 +41,11 @@ struct Context {
 bool locate(const Context& at, int track, const SectorId& id, int64_t needed, int64_t* position) {
     int held = 0;
     if (!at.image.locateSector(track, id.c, id.h, id.r, id.n, position, &held)) {
-        d88tools::warn(at.err, kSectorNotFound, at.target.disk, track, id.r);
+        d88tools::warn(at.console, at.sector(track, id.r), "%s", kSectorNotFound);
         return false;
     }
     if (held < needed) {
-        d88tools::warn(at.err, kSectorShort, at.target.disk, track, id.r, held,
+        d88tools::warn(at.console, at.sector(track, id.r), kSectorShort, held,
                        static_cast<long long>(needed));
         return false;
     }
@@ -46,7 +55,7 @@ bool locate(const Context& at, int track, const SectorId& id, int64_t needed, in
 int planSectorRun(const Context& at) {
     const Target& target = at.target;
     if (target.sector <= 0) {
-        d88tools::warn(at.err, kSectorNotFound, target.disk, target.track, target.sector);
+        d88tools::warn(at.console, at.sector(target.track, target.sector), "%s", kSectorNotFound);
         return kRefused;
     }
     d88formats::SectorRun run(at.image, target.track, target.sector);
@@ -55,11 +64,12 @@ int planSectorRun(const Context& at) {
         SectorId id;
         const d88formats::SectorRun::Step step = run.current(&id);
         if (step == d88formats::SectorRun::Step::NoTrack) {
-            d88tools::warn(at.err, kTrackWithoutSectors, target.disk, run.track());
+            d88tools::warn(at.console, {.disk = target.disk, .track = run.track()}, "%s",
+                           kTrackWithoutSectors);
             return kRefused;
         }
         if (step == d88formats::SectorRun::Step::NoSector) {
-            d88tools::warn(at.err, kSectorNotFound, target.disk, run.track(), run.r());
+            d88tools::warn(at.console, at.sector(run.track(), run.r()), "%s", kSectorNotFound);
             return kRefused;
         }
         const int64_t piece = d88formats::runPieceLength(id, at.fileSize - done);
@@ -84,12 +94,11 @@ struct Match {
 // The sectors of the span, each filled with the next bytes of FILE and then
 // zero bytes; `address(k)` gives the track index and ID of the k-th.
 template <class Address>
-int planSpan(const Context& at, int sectors, int sectorSize, const char* name, Address address) {
+int planSpan(const Context& at, int sectors, int sectorSize, Address address) {
     const int64_t capacity = int64_t{std::max(sectors, 0)} * sectorSize;
     if (at.fileSize > capacity) {
-        d88tools::warn(at.err, kFileDoesNotFit, at.target.fileName.c_str(),
-                       static_cast<long long>(at.fileSize), at.target.disk, name,
-                       static_cast<long long>(capacity));
+        d88tools::warn(at.console, at.entry(), kFileDoesNotFit, at.target.fileName.c_str(),
+                       static_cast<long long>(at.fileSize), static_cast<long long>(capacity));
         return kRefused;
     }
     for (int k = 0; k < sectors; ++k) {
@@ -119,25 +128,24 @@ void keepSector(const Context& at, int track, const SectorId& id, int length) {
 
 bool oneMatch(const Context& at, const std::vector<Match>& matches) {
     if (matches.empty()) {
-        d88tools::warn(at.err, kNameNotFound, at.target.disk, at.target.name.c_str());
+        d88tools::warn(at.console, at.entry(), "%s", kNameNotFound);
         return false;
     }
     if (matches.size() == 1) {
         return true;
     }
-    d88tools::warn(at.err, kNameShared, at.target.disk, at.target.name.c_str(),
-                   static_cast<int>(matches.size()));
+    d88tools::warn(at.console, at.entry(), kNameShared, static_cast<int>(matches.size()));
     for (const Match& m : matches) {
         if (at.target.form == Form::Directory) {
             d88dir::DirectoryEntry entry;
             std::memcpy(&entry, m.bytes, sizeof entry);
-            d88tools::warn(at.err, kSharedDirectoryEntry, m.index, d88dir::entryStartSector(entry),
-                           d88::le16(entry.endSector));
+            d88tools::warn(at.console, {}, kSharedDirectoryEntry, m.index,
+                           d88dir::entryStartSector(entry), d88::le16(entry.endSector));
         } else {
             d88title::TitleDirectoryEntry entry;
             std::memcpy(&entry, m.bytes, sizeof entry);
-            d88tools::warn(at.err, kSharedTitleEntry, m.directory, m.index, entry.startTrack,
-                           entry.startSector, entry.endTrack, entry.endSector);
+            d88tools::warn(at.console, {}, kSharedTitleEntry, m.directory, m.index,
+                           entry.startTrack, entry.startSector, entry.endTrack, entry.endSector);
         }
     }
     return false;
@@ -177,20 +185,19 @@ int planDirectoryFile(const Context& at) {
     DirectoryEntry entry;
     std::memcpy(&entry, matches[0].bytes, sizeof entry);
     const int start = entryStartSector(entry);
-    return planSpan(at, entrySectorCount(entry), kSectorSize, at.target.name.c_str(),
-                    [&](int k, int* track) {
-                        const SectorAddress s = logicalSector(start + k);
-                        *track = s.track;
-                        return SectorId{static_cast<uint8_t>(s.c), static_cast<uint8_t>(s.h),
-                                        static_cast<uint8_t>(s.r), kSizeCode};
-                    });
+    return planSpan(at, entrySectorCount(entry), kSectorSize, [&](int k, int* track) {
+        const SectorAddress s = logicalSector(start + k);
+        *track = s.track;
+        return SectorId{static_cast<uint8_t>(s.c), static_cast<uint8_t>(s.h),
+                        static_cast<uint8_t>(s.r), kSizeCode};
+    });
 }
 
 int planTitleFile(const Context& at) {
     using namespace d88title;
     const TitleLayout* layout = detectLayout(at.image, at.target.disk);
     if (layout == nullptr) {
-        d88tools::warn(at.err, kUnknownLayout, at.target.disk);
+        d88tools::warn(at.console, at.disk(), "%s", kUnknownLayout);
         return kRefused;
     }
     std::vector<Match> matches;
@@ -226,14 +233,13 @@ int planTitleFile(const Context& at) {
     const int set = layout->directories[matches[0].directory].set;
     // The span is walked in order, so each sector follows from the one before.
     TitleSector next = firstSectorOf(entry);
-    return planSpan(at, entrySectorCount(entry), kSectorSize, at.target.name.c_str(),
-                    [&](int, int* track) {
-                        const TitleSectorAddress s = sectorAddress(*layout, set, next);
-                        next = sectorAfter(next);
-                        *track = s.track;
-                        return SectorId{static_cast<uint8_t>(s.c), static_cast<uint8_t>(s.h),
-                                        static_cast<uint8_t>(s.r), kSizeCode};
-                    });
+    return planSpan(at, entrySectorCount(entry), kSectorSize, [&](int, int* track) {
+        const TitleSectorAddress s = sectorAddress(*layout, set, next);
+        next = sectorAfter(next);
+        *track = s.track;
+        return SectorId{static_cast<uint8_t>(s.c), static_cast<uint8_t>(s.h),
+                        static_cast<uint8_t>(s.r), kSizeCode};
+    });
 }
 
 // Sorted by position, so that any two that share bytes meet: refuses a
@@ -271,7 +277,7 @@ bool sharesNoData(const Context& at) {
             const SectorWrite& w = plan.writes[static_cast<size_t>(write.written)];
             if (second.written < 0) {
                 const KeptSector& k = plan.kept[static_cast<size_t>(-1 - second.written)];
-                d88tools::warn(at.err, kSectorInDirectory, at.target.disk, w.track, w.id.r, k.track,
+                d88tools::warn(at.console, at.sector(w.track, w.id.r), kSectorInDirectory, k.track,
                                k.r);
             } else {
                 // Named in walk order: the later sector, then the one it repeats.
@@ -279,7 +285,7 @@ bool sharesNoData(const Context& at) {
                 const bool wLater = write.written > second.written;
                 const SectorWrite& later = wLater ? w : o;
                 const SectorWrite& earlier = wLater ? o : w;
-                d88tools::warn(at.err, kSectorTwice, at.target.disk, later.track, later.id.r,
+                d88tools::warn(at.console, at.sector(later.track, later.id.r), kSectorTwice,
                                earlier.track, earlier.id.r);
             }
             return false;
@@ -294,13 +300,14 @@ bool sharesNoData(const Context& at) {
 
 }  // namespace
 
-int makePlan(DiskImage& image, const Target& target, int64_t fileSize, Plan* plan, std::FILE* err) {
+int makePlan(DiskImage& image, const Target& target, int64_t fileSize, Plan* plan,
+             const d88tools::Console& console) {
     *plan = Plan{};
+    const Context at{image, target, fileSize, plan, console};
     if (!image.selectDisk(target.disk)) {
-        d88tools::warn(err, kNoSuchDisk, target.disk);
+        d88tools::warn(console, at.disk(), "%s", kNoSuchDisk);
         return kRefused;
     }
-    const Context at{image, target, fileSize, plan, err};
     int status = kRefused;
     switch (target.form) {
         case Form::Sectors:

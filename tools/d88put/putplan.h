@@ -7,11 +7,11 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "diskimage.h"
+#include "warning.h"
 
 namespace d88put {
 
@@ -57,12 +57,14 @@ struct Plan {
     std::vector<KeptSector> kept;
 };
 
-// Status of planning: done, or refused with the reason reported on `err`.
+// Status of planning: done, or refused with the reason reported through
+// `console` (numbers in decimal, as the command line takes them).
 inline constexpr int kPlanned = 0;
 inline constexpr int kRefused = 1;
 
 // Plans the writes of a FILE of fileSize bytes. The image is open; the disk
 // is selected here.
-int makePlan(DiskImage& image, const Target& target, int64_t fileSize, Plan* plan, std::FILE* err);
+int makePlan(DiskImage& image, const Target& target, int64_t fileSize, Plan* plan,
+             const d88tools::Console& console);
 
 }  // namespace d88put

@@ -125,10 +125,12 @@ bool resultReadsBackAsPlanned(const char* resultPath, const Target& target, cons
     }
     DiskImage again;
     Plan replanned;
-    const bool samePlan =
-        again.open(resultPath) &&
-        makePlan(again, target, static_cast<int64_t>(file.size()), &replanned, quiet) == kPlanned &&
-        replanned.writes == plan.writes;
+    // Refusals were told when the plan was made; here they only mean a difference.
+    const d88tools::Console silent{quiet, quiet, d88tools::Numbers::Decimal};
+    const bool samePlan = again.open(resultPath) &&
+                          makePlan(again, target, static_cast<int64_t>(file.size()), &replanned,
+                                   silent) == kPlanned &&
+                          replanned.writes == plan.writes;
     std::fclose(quiet);
     if (!samePlan) {
         return false;

@@ -311,7 +311,7 @@ int run(const Options& options, const Console& console, const PutHooks* hooks) {
     std::vector<uint8_t> file;
     int64_t fileSize = 0;
     if (!readFile(target.fileName.c_str(), image.st.st_size, &file, &fileSize)) {
-        d88tools::warn(console, filePlace, "%s", kFileReadFailed);
+        d88tools::warn(console, filePlace, "%s", shared::kCannotRead);
         return kRefusedStatus;
     }
     if (fileSize > image.st.st_size) {

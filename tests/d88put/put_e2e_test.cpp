@@ -2,6 +2,7 @@
 // on standard output and standard error, and every file there afterwards.
 // Each refusal leaves the image as it was and creates nothing.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -375,6 +376,129 @@ TEST_F(PutProgram, AnImageThatIsNoFileIsRefused) {
     }
     const Files files{{"dir.d88/", {}}, {"new.bin", Bytes(10, 1)}};
     EXPECT_EQ(work_.contents(), files);
+}
+
+// ---- Targets that cannot take a checked result ----
+
+const std::string kMustBeFile = sjis(
+    "d88put は結果を読み返して確かめてから置き換えるので、出力には通常のファイルを指定してください"
+    "\n");
+
+struct TargetCase {
+    const char* what;
+    std::function<void(const ScratchDir&)> prepare;  // what stands there before the run
+    std::vector<std::string> output;                 // the words that choose the target
+    std::string err;
+};
+
+std::vector<TargetCase> targetCases() {
+    const auto nothing = [](const ScratchDir&) {};
+    return {
+        // The runner redirects standard output into a file: renaming a result
+        // over it would replace that file, lines before included.
+        {"standard output",
+         nothing,
+         {"-o", "/dev/stdout"},
+         sjis("ファイル「/dev/stdout」: すでに開いている出力 (標準出力など) には書き出しません\n") +
+             kMustBeFile},
+        {"a device",
+         nothing,
+         {"-o", "/dev/null"},
+         sjis("ファイル「/dev/null」: 通常のファイルではないため置き換えません\n") + kMustBeFile},
+        {"a named pipe, never opened",
+         [](const ScratchDir& dir) { ASSERT_EQ(mkfifo(dir.file("out.d88").c_str(), 0644), 0); },
+         {"-o", "out.d88"},
+         sjis("ファイル「out.d88」: 通常のファイルではないため置き換えません\n") + kMustBeFile},
+        {"a directory",
+         [](const ScratchDir& dir) { ASSERT_EQ(mkdir(dir.file("out.d88").c_str(), 0755), 0); },
+         {"-o", "out.d88"},
+         sjis("ファイル「out.d88」: 通常のファイルではないため置き換えません\n") + kMustBeFile},
+        {"a file the user may not write",
+         [](const ScratchDir& dir) {
+             ASSERT_TRUE(writeFile(dir.file("out.d88"), text("old")));
+             ASSERT_EQ(chmod(dir.file("out.d88").c_str(), 0444), 0);
+         },
+         {"-o", "out.d88"},
+         sjis("ファイル「out.d88」: 書き込みを許可されていないため置き換えません\n")},
+        {"an image the user may not write, in place",
+         [](const ScratchDir& dir) { ASSERT_EQ(chmod(dir.file("image.d88").c_str(), 0444), 0); },
+         {"--in-place"},
+         sjis("ファイル「image.d88」: 書き込みを許可されていないため置き換えません\n")},
+        {"a directory the user may not write",
+         [](const ScratchDir& dir) { ASSERT_EQ(mkdir(dir.file("locked").c_str(), 0555), 0); },
+         {"-o", "locked/out.d88"},
+         sjis("ファイル「locked/out.d88」: "
+              "同じディレクトリに一時ファイルを作れないため書き出せません"
+              "\n")},
+    };
+}
+
+class PutTarget : public PutProgram, public ::testing::WithParamInterface<TargetCase> {};
+
+// Refused before anything is written: nothing in the directory changes, and
+// standard output gets nothing.
+TEST_P(PutTarget, IsRefusedAndNothingChanges) {
+    const TargetCase& c = GetParam();
+    ASSERT_TRUE(writeFile(path("image.d88"), plainDisk()));
+    ASSERT_TRUE(writeFile(path("new.bin"), Bytes(10, 0xEE)));
+    c.prepare(work_);
+    const std::map<std::string, std::string> before = work_.entries();
+    std::vector<std::string> words = c.output;
+    for (const char* w : {"image.d88", "sectors", "0", "1", "2", "new.bin"}) {
+        words.push_back(w);
+    }
+    // The superuser runs without the capabilities that would let it write
+    // regardless of the permission bits.
+    RunOptions options;
+    options.obeyPermissions = true;
+    const RunResult result = runProgram(D88PUT_BIN, words, work_.path(), options);
+    if (result.status == kCannotDropCapabilities) {
+        GTEST_SKIP() << "the capabilities of the superuser could not be dropped";
+    }
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(work_.entries(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryTarget, PutTarget, ::testing::ValuesIn(targetCases()), CaseNumber());
+
+// Stopped at the sync before the rename, an in-place run has its whole
+// result in a temporary file beside the image; a stopping signal then
+// removes it and leaves the image as it was.
+TEST_F(PutProgram, AnInPlaceRunStoppedBeforeTheRenameLeavesTheImageAsItWas) {
+    const Bytes image = plainDisk();
+    const Bytes file(10, 0xEE);
+    ASSERT_TRUE(writeFile(path("image.d88"), image));
+    ASSERT_TRUE(writeFile(path("new.bin"), file));
+    Bytes result = image;
+    std::fill_n(result.begin() + 0x2B0 + 17 * 272 + 16, file.size(), 0xEE);
+    const auto entry = [](const Bytes& bytes) {
+        return "file:" + std::string(bytes.begin(), bytes.end());
+    };
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        RunOptions options;
+        options.environment = {std::string("LD_PRELOAD=") + STOPATSYNC_LIB,
+                               "ASAN_OPTIONS=verify_asan_link_order=0"};
+        std::map<std::string, std::string> whileStopped;
+        options.whenStopped = [&](pid_t pid) {
+            whileStopped = work_.entries();
+            kill(pid, signal);
+            kill(pid, SIGCONT);
+        };
+        const RunResult r =
+            runProgram(D88PUT_BIN, {"--in-place", "image.d88", "sectors", "0", "1", "2", "new.bin"},
+                       work_.path(), options);
+        EXPECT_EQ(r.status, 1000 + signal);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "");
+        const std::string temporary = ".d88put-" + std::to_string(r.pid) + "-0.tmp";
+        EXPECT_EQ(whileStopped, (std::map<std::string, std::string>{{"image.d88", entry(image)},
+                                                                    {"new.bin", entry(file)},
+                                                                    {temporary, entry(result)}}));
+        EXPECT_EQ(work_.contents(), (Files{{"image.d88", image}, {"new.bin", file}}));
+    }
 }
 
 TEST_F(PutProgram, HelpAndVersionGoToStandardOutput) {

@@ -2,10 +2,6 @@
 # file of a game disk and putting it back, changing nothing else.
 part "d88put: edit a compressed file of a game disk and put it back, changing no other byte"
 workdir d88put
-if ! command -v comp >/dev/null 2>&1; then
-    say "This part needs comp, the encoder, which this build does not have; it is skipped."
-    exit 0
-fi
 cp "$samples/title2hd.d88" game.d88
 say "Extract the file MESSAGE of the 2HD layout sample: 1024 bytes for each of its sectors."
 run d88title game.d88 message

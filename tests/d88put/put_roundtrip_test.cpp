@@ -106,8 +106,8 @@ Bytes cutOut(const std::string& image, const std::string& into, int disk, int tr
     DiskImage reader;
     EXPECT_TRUE(reader.open(image.c_str()));
     EXPECT_TRUE(reader.selectDisk(disk));
-    Captured out;
-    Captured err;
+    CapturedStream out;
+    CapturedStream err;
     const d88tools::Console console{out.get(), err.get(), d88tools::Numbers::Decimal};
     EXPECT_EQ(d88title::cutOutSectors(into.c_str(), reader, {track, r, size}, {console, disk}), 0);
     EXPECT_EQ(out.text(), "");

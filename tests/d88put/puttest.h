@@ -8,36 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "capturedstream.h"
 #include "d88builder.h"
 #include "putcommand.h"
 #include "runprogram.h"
 
 namespace d88test {
-
-// What the code under test wrote to a stream, read back afterwards.
-class Captured {
-  public:
-    Captured() : file_(std::tmpfile()) {}
-    ~Captured() { std::fclose(file_); }
-    Captured(const Captured&) = delete;
-    Captured& operator=(const Captured&) = delete;
-
-    std::FILE* get() const { return file_; }
-    std::string text() const {
-        std::fflush(file_);
-        std::rewind(file_);
-        std::string all;
-        char chunk[4096];
-        size_t got = 0;
-        while ((got = std::fread(chunk, 1, sizeof chunk, file_)) > 0) {
-            all.append(chunk, got);
-        }
-        return all;
-    }
-
-  private:
-    std::FILE* file_;
-};
 
 struct PutRun {
     int status = -1;
@@ -64,8 +40,8 @@ class PutInScratch : public ::testing::Test {
             argv.push_back(w.data());
         }
         argv.push_back(nullptr);
-        Captured out;
-        Captured err;
+        CapturedStream out;
+        CapturedStream err;
         PutRun run;
         run.status =
             d88put::runPut(static_cast<int>(all.size()), argv.data(), out.get(), err.get(), hooks);

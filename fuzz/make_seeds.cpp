@@ -60,6 +60,14 @@ int main(int argc, char** argv) {
               writeSeed(dir, "reader", "directory", d88test::concat({steering, compact})) &&
               writeSeed(dir, "d88dir", "mode0", d88test::concat({{0x00}, compact})) &&
               writeSeed(dir, "d88dir", "two-disks", d88test::concat({{0x80}, compact, compact}));
+    // d88put: form, disk, track, sector, mode, name length, name, file size.
+    Bytes runSteer(16, 0);
+    runSteer[3] = 16;
+    runSteer[14] = 600 & 0xFF;
+    runSteer[15] = 600 >> 8;
+    Bytes dirSteer{1, 0, 0, 0, 0, 1, 'B', 0, 0, 0, 0, 0, 0, 0, 200, 1};
+    ok = ok && writeSeed(dir, "put", "run", d88test::concat({runSteer, small.build()})) &&
+         writeSeed(dir, "put", "directory", d88test::concat({dirSteer, compact}));
     ok = ok && writeToolSeeds(dir);
     if (!ok) {
         std::fprintf(stderr, "make_seeds: cannot write into %s\n", argv[1]);

@@ -34,6 +34,7 @@ class MemoryFile {
     }
 
     const char* path() const { return path_.c_str(); }
+    int fd() const { return fd_; }
 
   private:
     int fd_;

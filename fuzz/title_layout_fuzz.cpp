@@ -1,5 +1,5 @@
-// Both game-disk layouts over arbitrary image bytes: detection, directories
-// and file extraction, with and without a name filter. Files land in a
+// Both game-disk layouts over arbitrary image bytes: the shared detection,
+// directories and file extraction, with and without a name filter. Files land in a
 // scratch directory of the process.
 #include <cstdint>
 #include <cstdio>
@@ -21,8 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!image.open(file.write(data, size))) {
         return 0;
     }
-    if (d88title::extract2HD(image, chosen, sink, sink).code != 0) {
-        d88title::extract2DD(image, chosen, sink, sink);
+    if (const d88title::TitleLayout* layout = d88title::detectLayout(image, 0)) {
+        d88title::extractLayoutFiles(image, *layout, chosen, sink, sink);
     }
     return 0;
 }

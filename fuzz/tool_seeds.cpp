@@ -58,7 +58,9 @@ bool writeToolSeeds(const std::string& dir) {
         text("a sample of text, a sample of text, and a run: ............................");
     const Bytes packedText = d88test::lzCompressFile(sampleText);
     const Bytes packedNoise = d88test::lzCompressFile(noise);
-    return writeSeed(dir, "title_layout", "2hd", d88test::concat({layoutSteer, twoHD})) &&
+    const Bytes putTitleSteer{2, 0, 0, 0, 0, 5, 'F', 'I', 'R', 'S', 'T', 0, 0, 0, 0, 8};
+    return writeSeed(dir, "put", "2hd", d88test::concat({putTitleSteer, twoHD})) &&
+           writeSeed(dir, "title_layout", "2hd", d88test::concat({layoutSteer, twoHD})) &&
            writeSeed(dir, "title_layout", "2hd-filter", d88test::concat({filterSteer, twoHD})) &&
            writeSeed(dir, "title_layout", "2dd", d88test::concat({layoutSteer, twoDD})) &&
            writeSeed(dir, "cutout", "600-bytes", d88test::concat({cutSteer, small.build()})) &&

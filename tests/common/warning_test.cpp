@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "capturedstream.h"
 #include "casename.h"
 #include "sjis.h"
 #include "warning.h"
@@ -21,27 +22,7 @@ using d88tools::OutputStatus;
 using d88tools::Place;
 
 // What the code under test wrote to a stream.
-class Captured {
-  public:
-    Captured() : file_(std::tmpfile()) {}
-    ~Captured() { std::fclose(file_); }
-    Captured(const Captured&) = delete;
-    Captured& operator=(const Captured&) = delete;
-    std::FILE* get() const { return file_; }
-    std::string text() const {
-        std::fflush(file_);
-        std::rewind(file_);
-        std::string all;
-        char chunk[512];
-        for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file_)) > 0;) {
-            all.append(chunk, got);
-        }
-        return all;
-    }
-
-  private:
-    std::FILE* file_;
-};
+using Captured = d88test::CapturedStream;
 
 TEST(Warning, ThePlaceNamesItsPartsInOrderWithTheToolsNumbers) {
     const Place everything{.disk = 1, .directory = 0, .file = "F", .track = 11, .sector = 2};

@@ -12,6 +12,7 @@
 #include <map>
 #include <string>
 
+#include "capturedstream.h"
 #include "d88builder.h"
 #include "diskimage.h"
 #include "runprogram.h"
@@ -23,31 +24,6 @@ inline constexpr int kFileSector = 1024;
 inline Bytes fileSector(int track, int r) {
     return sectorPattern(track, r, kFileSector);
 }
-
-// What the code under test wrote to a stream, read back afterwards.
-class CapturedStream {
-  public:
-    CapturedStream() : file_(std::tmpfile()) {}
-    ~CapturedStream() { std::fclose(file_); }
-    CapturedStream(const CapturedStream&) = delete;
-    CapturedStream& operator=(const CapturedStream&) = delete;
-
-    std::FILE* get() const { return file_; }
-    std::string text() const {
-        std::fflush(file_);
-        std::string all;
-        std::rewind(file_);
-        char chunk[4096];
-        size_t got = 0;
-        while ((got = std::fread(chunk, 1, sizeof chunk, file_)) > 0) {
-            all.append(chunk, got);
-        }
-        return all;
-    }
-
-  private:
-    std::FILE* file_;
-};
 
 // printf into a string, for the expected warnings.
 inline std::string formatted(const char* format, ...) {

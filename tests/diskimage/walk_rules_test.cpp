@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "d88builder.h"
@@ -63,6 +65,31 @@ Bytes referenceLookup(const Bytes& image, size_t track, uint32_t id, int length)
         at += 16 + size;
         if (k == count) {
             return {};
+        }
+    }
+}
+
+// Where the lookup's sector lies: the position of its data and the bytes
+// of it the file holds; nothing where the lookup finds no sector.
+std::optional<std::pair<int64_t, int>> referenceLocation(const Bytes& image, size_t track,
+                                                         uint32_t id) {
+    size_t at = track;
+    for (int64_t k = 1;; ++k) {
+        if (at + 16 > image.size()) {
+            return std::nullopt;
+        }
+        const int count = le16At(image, at + 4);
+        const size_t size = static_cast<size_t>(le16At(image, at + 14));
+        if (count == 0) {
+            return std::nullopt;
+        }
+        if (idAt(image, at) == id) {
+            const size_t held = std::min(size, image.size() - (at + 16));
+            return std::make_pair(static_cast<int64_t>(at + 16), static_cast<int>(held));
+        }
+        at += 16 + size;
+        if (k == count) {
+            return std::nullopt;
         }
     }
 }
@@ -236,6 +263,18 @@ class WalkRules : public ::testing::Test {
                         << "disk " << disk << " track " << track << " id " << c << h << r << n;
                     ASSERT_TRUE(std::equal(expected.begin(), expected.end(), buffer.begin()));
                     ASSERT_EQ(buffer[expected.size()], 0xEE);
+
+                    const auto location =
+                        at == 0 ? std::nullopt : referenceLocation(image, at, key(c, h, r, n));
+                    int64_t position = -1;
+                    int held = -1;
+                    ASSERT_EQ(image_.locateSector(track, c, h, r, n, &position, &held),
+                              location.has_value())
+                        << "disk " << disk << " track " << track << " id " << c << h << r << n;
+                    if (location) {
+                        ASSERT_EQ(position, location->first);
+                        ASSERT_EQ(held, location->second);
+                    }
 
                     const int first = static_cast<int>(1 + random() % 3);
                     const int last = first + static_cast<int>(random() % 6);

@@ -128,6 +128,11 @@ inline constexpr char kDirectoryShort[] =
     "\xab\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x20\x28\x25\x64\x20\x2f\x20\x25\x64\x20\x83\x6f\x83\x43"
     "\x83\x67\x82\xf0\x93\xc7\x82\xdd\x82\xdc\x82\xb5\x82\xbd\x29\x0a";
 
+// A file that a tool reads, other than the image, could not be opened or read whole.
+// "読み込めません\n"
+inline constexpr char kCannotRead[] =
+    "\x93\xc7\x82\xdd\x8d\x9e\x82\xdf\x82\xdc\x82\xb9\x82\xf1\x0a";
+
 // Reading the image failed part-way (a bad medium, a network file system).
 // "イメージファイルの読み込みでエラーが起きました (読めなかった部分は欠けています)\n"
 inline constexpr char kReadError[] =

@@ -57,7 +57,7 @@ int checkCompressedFile(const Options& options, const d88tools::Console& console
     const d88tools::Place checked = file(options.checkPath);
     decomp::FileContents compressed;
     if (!decomp::readCompressedFile(options.checkPath, compressed)) {
-        d88tools::warn(console, checked, "%s", kCannotRead);
+        d88tools::warn(console, checked, "%s", d88tools::messages::kCannotRead);
         return kExitRefused;
     }
     decomp::DecodedBytes decoded;
@@ -149,7 +149,7 @@ int runComp(int argc, const char* const* argv, std::FILE* out, std::FILE* err, F
         case InputRead::Read:
             break;
         case InputRead::CannotRead:
-            d88tools::warn(console, file(options.input), "%s", kCannotRead);
+            d88tools::warn(console, file(options.input), "%s", d88tools::messages::kCannotRead);
             return kExitRefused;
         case InputRead::TooLong:
             d88tools::warn(console, file(options.input), "%s", kInputTooLong);

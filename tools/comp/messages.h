@@ -96,11 +96,6 @@ inline constexpr char kExtraOperand[] =
     "\x63\x6f\x6d\x70\x3a\x20\x97\x5d\x95\xaa\x82\xc8\x88\xf8\x90\x94\x82\xaa\x82\xa0\x82\xe8\x82"
     "\xdc\x82\xb7\x3a\x20\x25\x73\x0a";
 
-// A file could not be opened or read whole.
-// "読み込めません\n"
-inline constexpr char kCannotRead[] =
-    "\x93\xc7\x82\xdd\x8d\x9e\x82\xdf\x82\xdc\x82\xb9\x82\xf1\x0a";
-
 // The input is longer than a compressed file can hold.
 // "65535 バイトを超えるため圧縮できません\n"
 inline constexpr char kInputTooLong[] =

@@ -25,20 +25,6 @@ uint8_t directoryBuffer[kDirectoryBytes];
 uint8_t dataBuffer[kDataBufferBytes];
 char nameBuffer[kNameLength + 1];
 
-// The directory's first sector from the mode's first character, or 0.
-int directorySectorFromMode(char mode) {
-    switch (mode) {
-        case '0':
-            return 2;
-        case '1':
-            return 5;
-        case '2':
-            return 7;
-        default:
-            return 0;
-    }
-}
-
 // What a run needs besides the buffers: the image, where warnings go, and
 // the image's identity, which no output may have.
 struct Run {
@@ -109,8 +95,7 @@ enum class DiskResult { AllWritten, FileNotWritten, NoMemory };
 // Lists and extracts one disk's directory.
 DiskResult extractDisk(const Run& run, int disk, int directorySector) {
     std::memset(directoryBuffer, 0, sizeof directoryBuffer);
-    const int got = run.image.readSectors(0, 0, 0, directorySector, kSizeCode, directoryBuffer,
-                                          kDirectoryBytes);
+    const int got = readDirectory(run.image, directorySector, directoryBuffer);
     if (run.image.outOfMemory()) {
         return DiskResult::NoMemory;
     }

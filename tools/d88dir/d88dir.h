@@ -5,9 +5,13 @@
 
 #include <cstdio>
 
+#include "directory.h"
 #include "diskimage.h"
 
 namespace d88dir {
+
+// The largest file the tool extracts: 160 tracks of 9 sectors of 512 bytes.
+inline constexpr int kDataBufferBytes = 160 * kSectorsPerTrack * kSectorSize;  // 737,280
 
 // d88dir-fixed always reads the directory from sector 2 and takes no mode.
 enum class DirectorySector { FromMode, FixedAtTwo };

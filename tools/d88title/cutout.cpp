@@ -4,6 +4,7 @@
 
 #include "numberarg.h"
 #include "outputfile.h"
+#include "sectorrun.h"
 #include "sharedmessages.h"
 #include "titlemessages.h"
 
@@ -13,29 +14,8 @@ namespace {
 
 namespace shared = d88tools::messages;
 
+using d88formats::SectorRun;
 using d88tools::Place;
-
-constexpr int kListingBytes = 256;
-// One sector of size code 7; larger sectors are cut to their first piece of
-// this size.
-constexpr int kLargestSizeCode = 7;
-constexpr int kSectorBufferBytes = 128 << kLargestSizeCode;
-
-const SectorId* findSector(const SectorId* listed, int count, int r) {
-    for (int i = 0; i < count; ++i) {
-        if (listed[i].r == r) {
-            return &listed[i];
-        }
-    }
-    return nullptr;
-}
-
-// Lists the track into `listed` (cleared first); returns the records listed.
-int listTrack(DiskImage& image, int track, SectorId* listed) {
-    std::memset(listed, 0, kListingBytes);
-    const int bytes = image.listSectorIds(track, reinterpret_cast<uint8_t*>(listed), kListingBytes);
-    return bytes / static_cast<int>(sizeof(SectorId));
-}
 
 }  // namespace
 
@@ -86,12 +66,12 @@ int cutOutSectors(const char* path, DiskImage& image, const CutOutRun& run,
     if (run.size < 0) {
         return kCutOutNegativeSize;
     }
-    SectorId listed[kListingBytes / sizeof(SectorId)];
-    int track = run.track;
+    SectorRun sectors(image, run.track, run.sector);
     // The first track is listed before the output is touched: an image that
     // cannot be indexed for want of memory leaves it as it was.
-    int listedCount = listTrack(image, track, listed);
-    if (listedCount == 0 && image.outOfMemory()) {
+    SectorId found;
+    SectorRun::Step step = sectors.current(&found);
+    if (step == SectorRun::Step::NoTrack && image.outOfMemory()) {
         return kCutOutNoMemory;
     }
     d88tools::FileIdentity identity;
@@ -103,40 +83,24 @@ int cutOutSectors(const char* path, DiskImage& image, const CutOutRun& run,
         d88tools::warnOutput(warnings.console, {.file = path}, created);
         return kCutOutOutputFailed;
     }
-    uint8_t buffer[kSectorBufferBytes];
-    int r = run.sector;
+    uint8_t buffer[d88formats::kLargestPiece];
     int remaining = run.size;
-    int result = listedCount == 0 ? kCutOutNoTrack : kCutOutDone;
-    for (bool first = true; result == kCutOutDone; first = false) {
-        // Past the records listed for the track, a further sector is R 1 of
-        // the next track index.
-        if (!first && listedCount < r) {
-            ++track;
-            r = 1;
-            listedCount = listTrack(image, track, listed);
-            if (listedCount == 0) {
-                result = kCutOutNoTrack;
-                break;
-            }
-        }
-        const SectorId* found = findSector(listed, listedCount, r);
-        if (found == nullptr) {
-            result = kCutOutNoSector;
+    int result = kCutOutDone;
+    for (;;) {
+        if (step != SectorRun::Step::Found) {
+            result = step == SectorRun::Step::NoTrack ? kCutOutNoTrack : kCutOutNoSector;
             break;
         }
-        const Place place{.disk = warnings.disk, .track = track, .sector = r};
-        const bool largerThanBuffer = found->n > kLargestSizeCode;
-        int piece = largerThanBuffer ? kSectorBufferBytes : 128 << found->n;
-        if (remaining != 0 && remaining < piece) {
-            piece = remaining;
-        } else if (largerThanBuffer && remaining != piece) {
-            d88tools::warn(warnings.console, place, kCutOutSectorTooLarge, found->n);
+        const Place place{.disk = warnings.disk, .track = sectors.track(), .sector = sectors.r()};
+        const int piece = static_cast<int>(d88formats::runPieceLength(found, remaining));
+        if (found.n > d88formats::kLargestSizeCode && remaining != piece) {
+            d88tools::warn(warnings.console, place, kCutOutSectorTooLarge, found.n);
         }
         // Cleared every time: bytes that a read does not deliver are zero,
         // never those of an earlier sector.
         std::memset(buffer, 0, static_cast<size_t>(piece));
         const int got =
-            image.readSector(track, found->c, found->h, found->r, found->n, buffer, piece);
+            image.readSector(sectors.track(), found.c, found.h, found.r, found.n, buffer, piece);
         if (got == 0) {
             d88tools::warn(warnings.console, place, shared::kSectorMissing, piece);
         } else if (got < piece) {
@@ -144,10 +108,11 @@ int cutOutSectors(const char* path, DiskImage& image, const CutOutRun& run,
         }
         file.write(buffer, static_cast<size_t>(piece));
         remaining -= piece;
-        ++r;
         if (remaining <= 0) {
             break;
         }
+        sectors.advance();
+        step = sectors.current(&found);
     }
     const d88tools::OutputStatus written = file.finish();
     if (written != d88tools::OutputStatus::Done) {

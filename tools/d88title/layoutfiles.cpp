@@ -9,15 +9,6 @@
 
 namespace d88title {
 
-int listFirstSector(DiskImage& image, int track, SectorId* first) {
-    uint8_t listing[kListingBytes];
-    const int bytes = image.listSectorIds(track, listing, kListingBytes);
-    if (bytes >= static_cast<int>(sizeof(SectorId))) {
-        std::memcpy(first, listing, sizeof *first);
-    }
-    return bytes;
-}
-
 namespace {
 
 namespace shared = d88tools::messages;
@@ -35,16 +26,17 @@ bool extractEntry(DiskImage& image, const LayoutDirectory& directory,
         return false;
     }
     uint8_t sector[kSectorSize];
-    int logicalTrack = entry.startTrack;
-    int r = entry.startSector;
+    TitleSector at = firstSectorOf(entry);
     const int count = entrySectorCount(entry);
-    for (int k = 0; k < count; ++k) {
-        const int track = directory.trackIndexOf(directory.set, logicalTrack);
+    for (int k = 0; k < count; ++k, at = sectorAfter(at)) {
+        const TitleSectorAddress address = sectorAddress(*directory.layout, directory.set, at);
+        const int track = address.track;
+        const int r = address.r;
         // Cleared every time, so that a missing or short sector can never
         // carry bytes of the sector before it into the file.
         std::memset(sector, 0, sizeof sector);
-        const int got = image.readSector(track, logicalTrack >> 1, logicalTrack & 1, r, kSizeCode,
-                                         sector, kSectorSize);
+        const int got =
+            image.readSector(track, address.c, address.h, r, kSizeCode, sector, kSectorSize);
         const Place place{.file = name, .track = track, .sector = r};
         if (got == 0) {
             d88tools::warn(output.console, place, shared::kSectorMissing, kSectorSize);
@@ -53,10 +45,6 @@ bool extractEntry(DiskImage& image, const LayoutDirectory& directory,
                            kSectorSize - got);
         }
         file.write(sector, sizeof sector);
-        if (++r > kSectorsPerLogicalTrack) {
-            r = 1;
-            ++logicalTrack;
-        }
     }
     const d88tools::OutputStatus written = file.finish();
     if (written != d88tools::OutputStatus::Done) {
@@ -72,7 +60,7 @@ int extractDirectory(DiskImage& image, const LayoutDirectory& directory, const c
                      const LayoutOutput& output) {
     uint8_t entries[kMaxDirectoryBytes] = {};
     const int got =
-        image.readSectors(directory.track, 0, 1, 1, kSizeCode, entries, directory.bytes);
+        readDirectory(image, {directory.set, directory.track, directory.bytes}, entries);
     if (got < directory.bytes) {
         const Place place{
             .directory = directory.set, .track = directory.track, .sector = 1 + got / kSectorSize};

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "diskimage.h"
+#include "titlelayouts.h"
 
 namespace d88title {
 
@@ -20,6 +21,13 @@ struct LayoutResult {
     int filesNotWritten;
 };
 
+// Announces the layout, which the selected disk has, and processes its
+// directories in order.
+LayoutResult extractLayoutFiles(DiskImage& image, const TitleLayout& layout, const char* filter,
+                                std::FILE* out, std::FILE* err);
+
+// Selects disk 0 and checks it against the layout (titlelayouts.h) before
+// extracting its files.
 // Track indices 0 and 1 of 16 sectors, then 2 to 153 of 5; two interleaved
 // track sets, each with its own directory.
 LayoutResult extract2HD(DiskImage& image, const char* filter, std::FILE* out, std::FILE* err);

@@ -23,16 +23,6 @@ inline constexpr char kWrongArgumentCount[] =
     "\x88\xf8\x90\x94\x82\xcc\x90\x94\x82\xaa\x8d\x87\x82\xc1\x82\xc4\x82\xa2\x82\xdc\x82\xb9\x82"
     "\xf1\x0a";
 
-// Announces the 2HD layout.
-// "zivuv2HD版です\n"
-inline constexpr char kAnnounce2HD[] =
-    "\x7a\x69\x76\x75\x76\x32\x48\x44\x94\xc5\x82\xc5\x82\xb7\x0a";
-
-// Announces the 2DD layout.
-// "ロマンシア2DD版です\n"
-inline constexpr char kAnnounce2DD[] =
-    "\x83\x8d\x83\x7d\x83\x93\x83\x56\x83\x41\x32\x44\x44\x94\xc5\x82\xc5\x82\xb7\x0a";
-
 // Announces a cut-out: disk number, track index, sector number, size.
 // "diskno:%2d track:%2d sector:%2d size:%d を切り出します\n"
 inline constexpr char kCutOutAnnouncement[] =

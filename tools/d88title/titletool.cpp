@@ -5,6 +5,7 @@
 #include "layouts.h"
 #include "sharedmessages.h"
 #include "titleentry.h"
+#include "titlelayouts.h"
 #include "titlemessages.h"
 #include "warning.h"
 
@@ -20,14 +21,10 @@ using d88tools::Console;
 constexpr int kLayoutDisk = 0;
 
 int extractLayout(DiskImage& image, const char* filter, const Console& console) {
-    LayoutResult result = extract2HD(image, filter, console.out, console.err);
-    // Each layout selects the disk afresh, which clears what the reader
-    // tells of read errors: they are gathered here.
-    bool readError = image.readFailed();
-    if (result.code != 0 && !image.outOfMemory()) {
-        result = extract2DD(image, filter, console.out, console.err);
-        readError = readError || image.readFailed();
-    }
+    const TitleLayout* layout = detectLayout(image, kLayoutDisk);
+    const LayoutResult result =
+        layout != nullptr ? extractLayoutFiles(image, *layout, filter, console.out, console.err)
+                          : LayoutResult{1, 0};
     if (image.outOfMemory()) {
         // Without the index no track can be read: the disk is not of an
         // unknown layout, it could not be looked at.
@@ -41,7 +38,9 @@ int extractLayout(DiskImage& image, const char* filter, const Console& console) 
     } else if (result.filesNotWritten != 0) {
         status = 1;
     }
-    if (readError) {
+    // The disk was selected once for the detection of both layouts and the
+    // extraction, so that this tells of a read error in any of them.
+    if (image.readFailed()) {
         d88tools::warn(console, {.disk = kLayoutDisk}, "%s", shared::kReadError);
         status = 1;
     }

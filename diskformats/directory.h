@@ -1,10 +1,14 @@
-// The directory that d88dir reads from track 0 of every disk: 192 entries of
-// 16 bytes in six 512-byte sectors, and the logical sector numbers the
-// entries use (512-byte sectors counted from the disk's start, 9 per track).
+// The directory of the disks that d88dir reads (the namespace is that
+// family's): 192 entries of 16 bytes in six 512-byte sectors from sector 2,
+// 5 or 7 of track 0, and the logical sector numbers the entries use
+// (512-byte sectors counted from the disk's start, 9 per track). Read by
+// d88dir and written into by d88put.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+
+#include "diskimage.h"
 
 namespace d88dir {
 
@@ -13,7 +17,6 @@ inline constexpr int kSizeCode = 2;
 inline constexpr int kSectorsPerTrack = 9;
 inline constexpr int kDirectoryEntries = 192;
 inline constexpr int kDirectoryBytes = 3072;
-inline constexpr int kDataBufferBytes = 160 * kSectorsPerTrack * kSectorSize;  // 737,280
 inline constexpr int kNameLength = 8;
 inline constexpr uint8_t kEndMark = 0xFF;
 
@@ -42,10 +45,23 @@ inline SectorAddress logicalSector(int logical) {
     return {track, track >> 1, track & 1, logical % kSectorsPerTrack + 1};
 }
 
+// The directory's first sector (R of track index 0) for the mode's
+// character: '0' sector 2, '1' sector 5, '2' sector 7; 0 for any other.
+int directorySectorFromMode(char mode);
+
+// Reads the directory of the selected disk into `buffer` (kDirectoryBytes),
+// six sectors from `directorySector` on, running into track index 1 with the
+// sector range of 1 to 9 that it sets. Returns the bytes read: less than
+// kDirectoryBytes where a sector is missing or short.
+int readDirectory(DiskImage& image, int directorySector, uint8_t* buffer);
+
 // Copies the entry's name into `name` (kNameLength + 1 bytes), 0x00-terminated.
 void entryName(const DirectoryEntry& entry, char* name);
 int entryStartSector(const DirectoryEntry& entry);
-// (end - start + 1) * 512: zero or negative when the end lies before the start.
+// The sectors the entry spans, logical sectors start to end: end - start + 1,
+// zero or negative when the end lies before the start.
+int entrySectorCount(const DirectoryEntry& entry);
+// entrySectorCount * 512: zero or negative when the end lies before the start.
 int entryFileSize(const DirectoryEntry& entry);
 
 }  // namespace d88dir

@@ -1,8 +1,8 @@
-// The numbers of the cut-out's command line, read the way C's strtol reads
-// them with base 0, but held to 32 bits.
+// The numbers of the raw sector runs' command lines (d88title's cut-out and
+// d88put), read the way C's strtol reads them with base 0, but held to 32 bits.
 #pragma once
 
-namespace d88title {
+namespace d88tools {
 
 // Optional white space and sign, then base 16 after 0x or 0X, base 8 after a
 // leading 0, base 10 otherwise; reading stops at the first character that is
@@ -10,4 +10,8 @@ namespace d88title {
 // signed 32-bit range saturate at its bounds.
 int parseNumber(const char* text);
 
+}  // namespace d88tools
+
+namespace d88title {
+using d88tools::parseNumber;
 }  // namespace d88title

@@ -1,6 +1,7 @@
-// The directory entry that both game-disk layouts use, and the rules that
-// turn an entry into a file: its name, whether the user's filter selects it,
-// and how many 1024-byte sectors it spans.
+// The directory entry that both game-disk layouts use (the namespace is
+// d88title's, the tool that reads them), and the rules that turn an entry
+// into a file: its name, whether the user's filter selects it, and which
+// 1024-byte sectors it spans, in the order the file holds them.
 #pragma once
 
 #include <cstddef>
@@ -46,5 +47,18 @@ void upperCaseAscii(char* text);
 // The sectors that the entry spans; zero or negative when its end lies
 // before its start, and then its file is empty.
 int entrySectorCount(const TitleDirectoryEntry& entry);
+
+// One sector of an entry's span: R on a logical track, which has cylinder
+// logicalTrack >> 1 and head logicalTrack & 1.
+struct TitleSector {
+    int logicalTrack;
+    int r;
+};
+
+// The span starts at the entry's start track and sector, whatever they hold,
+// and goes on R upwards; after R 5 (or any R above it) comes R 1 of the next
+// logical track.
+TitleSector firstSectorOf(const TitleDirectoryEntry& entry);
+TitleSector sectorAfter(TitleSector sector);
 
 }  // namespace d88title

@@ -30,4 +30,15 @@ int entrySectorCount(const TitleDirectoryEntry& entry) {
            entry.startSector + 1;
 }
 
+TitleSector firstSectorOf(const TitleDirectoryEntry& entry) {
+    return {entry.startTrack, entry.startSector};
+}
+
+TitleSector sectorAfter(TitleSector sector) {
+    if (++sector.r > kSectorsPerLogicalTrack) {
+        return {sector.logicalTrack + 1, 1};
+    }
+    return sector;
+}
+
 }  // namespace d88title

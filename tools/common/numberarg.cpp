@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace d88title {
+namespace d88tools {
 
 namespace {
 
@@ -54,4 +54,4 @@ int parseNumber(const char* text) {
     return static_cast<int>(negative ? -magnitude : magnitude);
 }
 
-}  // namespace d88title
+}  // namespace d88tools

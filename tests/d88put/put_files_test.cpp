@@ -1,0 +1,201 @@
+// Files put back into their entries on both directory formats and both
+// game-disk layouts, on the first disk and on a later disk of an image: the
+// whole result against the same disks built with the new contents, the rest
+// of the span zero; and the checks of a result before it is put in place.
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "casename.h"
+#include "dirdisk.h"
+#include "puttest.h"
+#include "sjis.h"
+#include "titledisk.h"
+
+namespace d88test {
+namespace {
+
+Bytes text(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
+
+// The contents followed by zero bytes up to the span's size.
+Bytes padded(const Bytes& contents, size_t span) {
+    Bytes bytes = contents;
+    bytes.resize(span, 0);
+    return bytes;
+}
+
+// The image with the entry's file holding `data` from its first sector on.
+using DiskWithFile = std::function<Bytes(const Bytes& data)>;
+
+struct FileCase {
+    std::vector<std::string> form;  // the words between IMAGE and FILE
+    int disk;                       // the disk that holds the entry: 0, or 1 of two
+    DiskWithFile build;
+    size_t span;  // bytes of the entry's sectors
+    Bytes contents;
+};
+
+Bytes onDisk(int disk, const Bytes& withFile, const Bytes& other) {
+    return disk == 0 ? concat({withFile, other}) : concat({other, withFile});
+}
+
+// Entry FILE over sectors 25 to 29: track index 2 R 8 to track index 3 R 3.
+DiskWithFile directoryDisk(int directorySector, int disk) {
+    return [=](const Bytes& data) {
+        DirectoryDisk d(80, directorySector);
+        d.addEntry({"OTHER", 20, 20, {}}).addEntry({"FILE", 25, 29, data});
+        DirectoryDisk other(80, directorySector);
+        other.addEntry({"FILE", 40, 41, {}});
+        return onDisk(disk, d.build(), other.build());
+    };
+}
+
+// Entry FILE over logical tracks 3 R 4 to 4 R 2 of the directory's set.
+DiskWithFile layoutDisk(TitleLayout layout, int directory, int disk) {
+    return [=](const Bytes& data) {
+        TitleDisk d(layout);
+        d.addEntry(0, {"OTHER", 10, 1, 10, 2, {}});
+        d.addEntry(directory, {"FILE", 3, 4, 4, 2, data});
+        TitleDisk other(layout);
+        other.addEntry(0, {"FILE", 20, 1, 20, 5, {}});
+        return onDisk(disk, d.build(), other.build());
+    };
+}
+
+const Bytes kShort = text("new contents, shorter than one sector");
+
+const FileCase kFileCases[] = {
+    {{"dir", "0", "FILE"}, 0, directoryDisk(2, 0), 5 * 512, kShort},
+    {{"dir", "1", "FILE"}, 0, directoryDisk(5, 0), 5 * 512, Bytes(700, 0xA5)},
+    {{"--disk", "1", "dir", "2", "FILE"}, 1, directoryDisk(7, 1), 5 * 512, Bytes(5 * 512, 0x5A)},
+    {{"dir", "0", "FILE"}, 0, directoryDisk(2, 0), 5 * 512, {}},
+    {{"title", "file"}, 0, layoutDisk(TitleLayout::TwoHD, 0, 0), 4 * 1024, kShort},
+    {{"title", "FILE"}, 0, layoutDisk(TitleLayout::TwoHD, 1, 0), 4 * 1024, Bytes(3000, 0x11)},
+    {{"--disk=1", "title", "File"}, 1, layoutDisk(TitleLayout::TwoHD, 1, 1), 4 * 1024, kShort},
+    {{"title", "FILE"}, 0, layoutDisk(TitleLayout::TwoDD, 0, 0), 4 * 1024, Bytes(4096, 0x22)},
+    {{"--disk", "1", "title", "FILE"}, 1, layoutDisk(TitleLayout::TwoDD, 0, 1), 4 * 1024, {}},
+};
+
+class FilePut : public PutInScratch, public ::testing::WithParamInterface<FileCase> {};
+
+TEST_P(FilePut, TheEntrysSectorsGetTheFileAndZerosAndNothingElseChanges) {
+    const FileCase& c = GetParam();
+    const Bytes image = c.build({});
+    store("image.d88", image);
+    store("new.bin", c.contents);
+    std::vector<std::string> words{"-o", path("out.d88")};
+    words.insert(words.end(), c.form.begin(), c.form.end());
+    words.insert(words.begin() + 2, path("image.d88"));
+    words.push_back(path("new.bin"));
+    // Options before operands: move the form's own options in front.
+    if (words[3].rfind("--disk", 0) == 0) {
+        std::rotate(words.begin(), words.begin() + 3,
+                    words.begin() + 3 + (words[3] == "--disk" ? 2 : 1));
+    }
+    const PutRun run = put(words);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    const Bytes expected = c.build(padded(c.contents, c.span));
+    ASSERT_EQ(load("out.d88").size(), expected.size());
+    EXPECT_EQ(load("out.d88"), expected);
+    EXPECT_EQ(load("image.d88"), image);
+    EXPECT_EQ(files().size(), 3u) << "the image, the file and the result";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothFormats, FilePut, ::testing::ValuesIn(kFileCases), CaseNumber());
+
+// ---- Before the result is put in place ----
+
+class ResultCheck : public PutInScratch {
+  protected:
+    void SetUp() override {
+        TitleDisk disk(TitleLayout::TwoDD);
+        disk.addEntry(0, {"FILE", 2, 1, 2, 2, {}});
+        image_ = disk.build();
+        store("image.d88", image_);
+        store("new.bin", kShort);
+    }
+    std::vector<std::string> inPlace() const {
+        return {"--in-place", path("image.d88"), "title", "FILE", path("new.bin")};
+    }
+    // The image as it was, and nothing beside it but the file.
+    void expectNothingChanged() {
+        const std::map<std::string, Bytes> expected{{"image.d88", image_}, {"new.bin", kShort}};
+        EXPECT_EQ(files(), expected);
+    }
+
+    Bytes image_;
+};
+
+// A result that differs from the plan anywhere, in the sectors written or
+// outside them, is never put in place.
+TEST_F(ResultCheck, AResultThatDiffersFromThePlanIsThrownAway) {
+    const struct {
+        const char* what;
+        off_t position;
+    } cases[] = {
+        {"a byte of the disk header", 3},
+        {"a byte of a sector header", 0x2B0 + 4},
+        {"a byte in the middle of the image", static_cast<off_t>(image_.size() / 2)},
+        {"the last byte of the image", static_cast<off_t>(image_.size() - 1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        d88put::PutHooks hooks;
+        hooks.afterWrite = [&](int fd) {
+            uint8_t byte = 0;
+            ASSERT_EQ(pread(fd, &byte, 1, c.position), 1);
+            byte ^= 0x40;
+            ASSERT_EQ(pwrite(fd, &byte, 1, c.position), 1);
+        };
+        const PutRun run = put(inPlace(), &hooks);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, sjis("ファイル「" + path("image.d88") +
+                                "」: 書き出した結果を読み返すと書くはずの内容と違うため、"
+                                "書き換えません\n"));
+        expectNothingChanged();
+    }
+}
+
+// Stopped by a signal after the result was written and checked, just before
+// the rename: the temporary file goes, and the image is as it was.
+TEST_F(ResultCheck, AnInPlaceRunStoppedBeforeTheRenameLeavesTheImageIntact) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            d88put::PutHooks hooks;
+            hooks.beforeCommit = [signal] { raise(signal); };
+            put(inPlace(), &hooks);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(WTERMSIG(status), signal);
+        expectNothingChanged();
+    }
+}
+
+TEST_F(ResultCheck, InPlaceKeepsThePermissionBitsAndLeavesNoTemporaryFile) {
+    ASSERT_EQ(chmod(path("image.d88").c_str(), 0640), 0);
+    const PutRun run = put(inPlace());
+    ASSERT_EQ(run.status, 0) << run.err;
+    struct stat st {};
+    ASSERT_EQ(stat(path("image.d88").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(files().size(), 2u);
+    EXPECT_NE(load("image.d88"), image_);
+}
+
+}  // namespace
+}  // namespace d88test

@@ -1,0 +1,369 @@
+#include "putcommand.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "directory.h"
+#include "diskimage.h"
+#include "fileidentity.h"
+#include "numberarg.h"
+#include "putmessages.h"
+#include "putplan.h"
+#include "putresult.h"
+#include "replacement.h"
+#include "sharedmessages.h"
+#include "titleentry.h"
+#include "userpath.h"
+#include "warning.h"
+
+namespace d88put {
+
+namespace {
+
+namespace shared = d88tools::messages;
+
+using d88tools::Console;
+using d88tools::OutputStatus;
+using d88tools::Place;
+
+constexpr int kDone = 0;
+constexpr int kRefusedStatus = 1;
+constexpr int kResultDiffers = 2;
+
+struct Options {
+    const char* output = nullptr;
+    bool inPlace = false;
+    bool dryRun = false;
+    bool help = false;
+    bool version = false;
+    const char* disk = nullptr;
+    std::vector<const char*> operands;
+};
+
+// A command line that cannot be run: the reason (a format with one %s for
+// `word`, or a plain text), then where to read more.
+int usageError(const Console& console, const char* format, const char* word = nullptr) {
+    if (word != nullptr) {
+        d88tools::warn(console, {}, format, word);
+    } else {
+        d88tools::warn(console, {}, "%s", format);
+    }
+    d88tools::warn(console, {}, "%s", kSeeHelp);
+    return kRefusedStatus;
+}
+
+// False, with the message written, for an option it does not know or
+// without its value.
+bool parseOptions(int argc, char** argv, Options* options, const Console& console) {
+    int i = 1;
+    for (; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--") {
+            ++i;
+            break;
+        }
+        if (arg.size() < 2 || arg[0] != '-') {
+            break;  // the first operand
+        }
+        if (arg == "--in-place") {
+            options->inPlace = true;
+        } else if (arg == "-n" || arg == "--dry-run") {
+            options->dryRun = true;
+        } else if (arg == "--help") {
+            options->help = true;
+        } else if (arg == "--version") {
+            options->version = true;
+        } else if (arg == "-o" || arg == "--disk") {
+            if (i + 1 >= argc) {
+                usageError(console, kOptionNeedsValue, argv[i]);
+                return false;
+            }
+            (arg == "-o" ? options->output : options->disk) = argv[++i];
+        } else if (arg.compare(0, 2, "-o") == 0) {
+            options->output = argv[i] + 2;
+        } else if (arg.compare(0, 7, "--disk=") == 0) {
+            options->disk = argv[i] + 7;
+        } else {
+            usageError(console, kUnknownOption, argv[i]);
+            return false;
+        }
+    }
+    for (; i < argc; ++i) {
+        options->operands.push_back(argv[i]);
+    }
+    return true;
+}
+
+// The target from the operands after IMAGE; false, with the message
+// written, for a form it does not know or the wrong number of operands.
+bool parseTarget(const Options& options, Target* target, const Console& console) {
+    const std::vector<const char*>& words = options.operands;
+    if (words.size() < 2) {
+        usageError(console, kWrongOperands);
+        return false;
+    }
+    const std::string form = words[1];
+    const size_t wanted = form == "sectors" ? 6 : form == "dir" ? 5 : form == "title" ? 4 : 0;
+    if (wanted == 0) {
+        usageError(console, kUnknownForm, words[1]);
+        return false;
+    }
+    if (words.size() != wanted) {
+        usageError(console, kWrongOperands);
+        return false;
+    }
+    target->fileName = words.back();
+    target->disk = options.disk != nullptr ? d88tools::parseNumber(options.disk) : 0;
+    if (form == "sectors") {
+        if (options.disk != nullptr) {
+            usageError(console, kDiskOptionWithSectors);
+            return false;
+        }
+        target->form = Form::Sectors;
+        target->disk = d88tools::parseNumber(words[2]);
+        target->track = d88tools::parseNumber(words[3]);
+        target->sector = d88tools::parseNumber(words[4]);
+    } else if (form == "dir") {
+        target->form = Form::Directory;
+        const char* mode = words[2];
+        target->directorySector =
+            std::strlen(mode) == 1 ? d88dir::directorySectorFromMode(mode[0]) : 0;
+        if (target->directorySector == 0) {
+            usageError(console, kBadMode, mode);
+            return false;
+        }
+        target->name = words[3];
+    } else {
+        target->form = Form::Title;
+        // Matched as d88title's name filter matches: upper-cased, a to z only.
+        std::string name = words[2];
+        d88title::upperCaseAscii(name.data());
+        target->name = name;
+    }
+    return true;
+}
+
+// FILE's bytes, as many as `limit`, and its whole size however large: no
+// more than the image can hold is kept in memory.
+bool readFile(const char* path, int64_t limit, std::vector<uint8_t>* bytes, int64_t* size) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
+    *size = 0;
+    if (ok && S_ISREG(st.st_mode) && st.st_size > limit) {
+        *size = st.st_size;  // too large to be written anywhere: not read
+    } else {
+        uint8_t block[65536];
+        while (ok) {
+            const ssize_t n = ::read(fd, block, sizeof block);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                ok = n == 0;
+                break;
+            }
+            const int64_t room = std::max<int64_t>(0, limit - *size);
+            bytes->insert(bytes->end(), block, block + std::min<int64_t>(n, room));
+            *size += n;
+        }
+    }
+    ::close(fd);
+    return ok;
+}
+
+void printPlan(const Target& target, const Plan& plan, std::FILE* out) {
+    for (const SectorWrite& w : plan.writes) {
+        std::fprintf(out, "%d %d %d %d %d %d %lld %d %d %lld\n", target.disk, w.track, w.id.c,
+                     w.id.h, w.id.r, w.id.n, static_cast<long long>(w.fileOffset), w.fileBytes,
+                     w.zeroBytes, static_cast<long long>(w.position));
+    }
+}
+
+// The image opened twice: as a file to copy, and through the reader; both
+// the same file, whose identity no output may have but through --in-place.
+struct OpenImage {
+    int fd = -1;
+    struct stat st {};
+    DiskImage reader;
+    d88tools::FileIdentity identity;
+    ~OpenImage() {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+};
+
+bool openImage(const char* path, OpenImage* image, const Console& console) {
+    const Place place{.file = path};
+    image->fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (image->fd < 0 || ::fstat(image->fd, &image->st) != 0) {
+        d88tools::warn(console, place, "%s", kImageOpenFailed);
+        return false;
+    }
+    // The result is a copy of the image: a pipe cannot be read a second time.
+    if (!S_ISREG(image->st.st_mode)) {
+        d88tools::warn(console, place, "%s", kImageNotRegular);
+        return false;
+    }
+    if (!image->reader.open(path)) {
+        d88tools::warn(console, place, "%s",
+                       image->reader.outOfMemory() ? shared::kNoMemory : kImageOpenFailed);
+        return false;
+    }
+    // A file renamed over the path between the two opens would be copied
+    // while another is read.
+    if (!image->reader.fileIdentity(&image->identity.device, &image->identity.inode) ||
+        !d88tools::isSameFile(image->st, image->identity)) {
+        d88tools::warn(console, place, "%s", kImageOpenFailed);
+        return false;
+    }
+    return true;
+}
+
+// -o OUT: never the image, and never an output that the process holds open
+// already (/dev/stdout, /dev/fd/N), which could only be written as a stream,
+// before the result was checked.
+bool outputMayBeReplaced(const char* output, const OpenImage& image, const Console& console) {
+    const Place place{.file = output};
+    if (d88tools::pathIsFile(output, image.identity)) {
+        d88tools::warnOutput(console, place, OutputStatus::SameFileAsImage);
+        d88tools::warn(console, {}, "%s", kUseInPlace);
+        return false;
+    }
+    struct stat st {};
+    if (::stat(output, &st) == 0 && d88tools::descriptorHoldingForWriting(output, st) >= 0) {
+        d88tools::warn(console, place, "%s", kOutputAlreadyOpen);
+        d88tools::warn(console, {}, "%s", kOutputMustBeFile);
+        return false;
+    }
+    return true;
+}
+
+// Writes the result into a temporary file beside the target, checks it, and
+// only then renames it over the target; on every other way out the temporary
+// file goes and the target is as it was.
+int replaceWithResult(const char* target, const OpenImage& image, const Target& what,
+                      const Plan& plan, const std::vector<uint8_t>& file, const Console& console,
+                      const PutHooks* hooks) {
+    const Place place{.file = target};
+    d88tools::PendingReplacement result;
+    const OutputStatus begun = result.begin(target, "d88put");
+    if (begun != OutputStatus::Done) {
+        d88tools::warnOutput(console, place, begun);
+        if (begun == OutputStatus::NotRegularFile) {
+            d88tools::warn(console, {}, "%s", kOutputMustBeFile);
+        }
+        return kRefusedStatus;
+    }
+    if (!writeResult(image.fd, result.descriptor(), plan, file)) {
+        d88tools::warnOutput(console, place, OutputStatus::WriteFailed);
+        return kRefusedStatus;
+    }
+    if (hooks != nullptr && hooks->afterWrite) {
+        hooks->afterWrite(result.descriptor());
+    }
+    if (!resultIsAsPlanned(image.fd, result.descriptor(), result.temporaryPath(), what, plan,
+                           file)) {
+        d88tools::warn(console, place, "%s", kVerifyFailed);
+        return kResultDiffers;
+    }
+    if (hooks != nullptr && hooks->beforeCommit) {
+        hooks->beforeCommit();
+    }
+    const OutputStatus committed = result.commit();
+    if (committed != OutputStatus::Done) {
+        d88tools::warnOutput(console, place, committed);
+        return kRefusedStatus;
+    }
+    return kDone;
+}
+
+int run(const Options& options, const Console& console, const PutHooks* hooks) {
+    Target target;
+    if (!parseTarget(options, &target, console)) {
+        return kRefusedStatus;
+    }
+    if (options.dryRun ? options.output != nullptr && options.inPlace
+                       : (options.output != nullptr) == options.inPlace) {
+        return usageError(console, kOneOutput);
+    }
+    const char* imagePath = options.operands[0];
+    OpenImage image;
+    if (!openImage(imagePath, &image, console)) {
+        return kRefusedStatus;
+    }
+    if (!options.dryRun && options.output != nullptr &&
+        !outputMayBeReplaced(options.output, image, console)) {
+        return kRefusedStatus;
+    }
+    const Place filePlace{.file = target.fileName.c_str()};
+    std::vector<uint8_t> file;
+    int64_t fileSize = 0;
+    if (!readFile(target.fileName.c_str(), image.st.st_size, &file, &fileSize)) {
+        d88tools::warn(console, filePlace, "%s", shared::kCannotRead);
+        return kRefusedStatus;
+    }
+    if (fileSize > image.st.st_size) {
+        d88tools::warn(console, filePlace, kFileLargerThanImage, static_cast<long long>(fileSize),
+                       static_cast<long long>(image.st.st_size));
+        return kRefusedStatus;
+    }
+    // The cut-out's size 0 means one whole sector: no run can give an empty file.
+    if (target.form == Form::Sectors && fileSize == 0) {
+        d88tools::warn(console, filePlace, "%s", kFileEmpty);
+        return kRefusedStatus;
+    }
+    Plan plan;
+    const int planned = makePlan(image.reader, target, fileSize, &plan, console);
+    if (image.reader.outOfMemory()) {
+        d88tools::warn(console, {.disk = target.disk}, "%s", shared::kNoMemory);
+        return kRefusedStatus;
+    }
+    if (image.reader.readFailed()) {
+        d88tools::warn(console, {.disk = target.disk}, "%s", shared::kReadError);
+        return kRefusedStatus;
+    }
+    if (planned != kPlanned) {
+        return kRefusedStatus;
+    }
+    if (options.dryRun) {
+        printPlan(target, plan, console.out);
+        return kDone;
+    }
+    return replaceWithResult(options.inPlace ? imagePath : options.output, image, target, plan,
+                             file, console, hooks);
+}
+
+}  // namespace
+
+int runPut(int argc, char** argv, std::FILE* out, std::FILE* err, const PutHooks* hooks) {
+    const Console console{out, err, d88tools::Numbers::Decimal};
+    Options options;
+    int status = kRefusedStatus;
+    if (parseOptions(argc, argv, &options, console)) {
+        if (options.help) {
+            std::fputs(kUsage, out);
+        } else if (options.version) {
+            std::fprintf(out, "d88put (d88tools) %s\n", D88TOOLS_VERSION);
+        }
+        status = options.help || options.version ? kDone : run(options, console, hooks);
+    }
+    // Standard output is the dry run's listing: a listing that did not reach it is a failure.
+    if (!d88tools::finishStandardOutput(console) && status == kDone) {
+        status = kRefusedStatus;
+    }
+    return status;
+}
+
+}  // namespace d88put

@@ -1,0 +1,70 @@
+// What d88put writes, planned before anything is written: for each sector
+// of the run or of the file's span, where its data lies in the image (as the
+// reader locates it), which bytes of FILE go there and how many zero bytes
+// follow them. A plan is made only when every sector is there, holds enough
+// data and shares its data with no other sector of the plan nor with the
+// directory that names the file; otherwise the refusal is reported.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "diskimage.h"
+#include "warning.h"
+
+namespace d88put {
+
+enum class Form {
+    Sectors,    // a raw run from a track index and sector number, as the cut-out takes it
+    Directory,  // a file of a directory tools' disk
+    Title,      // a file of a 2HD or 2DD layout disk
+};
+
+struct Target {
+    Form form = Form::Sectors;
+    int disk = 0;
+    int track = 0;            // Sectors
+    int sector = 0;           // Sectors
+    int directorySector = 2;  // Directory: 2, 5 or 7, by the mode
+    std::string name;         // Directory, Title (upper-cased for Title)
+    std::string fileName;     // FILE as given, for the messages
+};
+
+struct SectorWrite {
+    int track;
+    SectorId id;
+    int64_t position;    // of the sector's data in the image file
+    int64_t fileOffset;  // of the first byte of FILE written here
+    int fileBytes;       // bytes of FILE written here
+    int zeroBytes;       // zero bytes written after them
+
+    int64_t length() const { return int64_t{fileBytes} + zeroBytes; }
+    bool operator==(const SectorWrite& other) const;
+};
+
+// Sector data that the plan must not write into: the directory that names
+// the file.
+struct KeptSector {
+    int track;
+    int r;
+    int64_t position;
+    int64_t length;
+};
+
+struct Plan {
+    std::vector<SectorWrite> writes;  // in the order of FILE
+    std::vector<KeptSector> kept;
+};
+
+// Status of planning: done, or refused with the reason reported through
+// `console` (numbers in decimal, as the command line takes them).
+inline constexpr int kPlanned = 0;
+inline constexpr int kRefused = 1;
+
+// Plans the writes of a FILE of fileSize bytes. The image is open; the disk
+// is selected here.
+int makePlan(DiskImage& image, const Target& target, int64_t fileSize, Plan* plan,
+             const d88tools::Console& console);
+
+}  // namespace d88put

@@ -1,0 +1,193 @@
+#include "putresult.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace d88put {
+
+namespace {
+
+constexpr size_t kBlock = size_t{1} << 16;
+
+// Reads up to `length` bytes at `position`; fewer only at the end of the file.
+bool readAt(int fd, int64_t position, uint8_t* buffer, size_t length, size_t* got) {
+    *got = 0;
+    while (*got < length) {
+        const ssize_t n = ::pread(fd, buffer + *got, length - *got,
+                                  static_cast<off_t>(position + static_cast<int64_t>(*got)));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return false;
+        }
+        if (n == 0) {
+            break;
+        }
+        *got += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool writeAt(int fd, int64_t position, const uint8_t* data, size_t length) {
+    size_t done = 0;
+    while (done < length) {
+        const ssize_t n = ::pwrite(fd, data + done, length - done,
+                                   static_cast<off_t>(position + static_cast<int64_t>(done)));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Byte i of what the write puts into its sector: FILE's bytes, then zeros.
+uint8_t plannedByte(const SectorWrite& w, const std::vector<uint8_t>& file, int64_t i) {
+    return i < w.fileBytes ? file[static_cast<size_t>(w.fileOffset + i)] : 0;
+}
+
+void fillPlanned(const SectorWrite& w, const std::vector<uint8_t>& file, int64_t from, int64_t to,
+                 uint8_t* out) {
+    for (int64_t i = from; i < to; ++i) {
+        *out++ = plannedByte(w, file, i);
+    }
+}
+
+std::vector<const SectorWrite*> byPosition(const Plan& plan) {
+    std::vector<const SectorWrite*> sorted;
+    sorted.reserve(plan.writes.size());
+    for (const SectorWrite& w : plan.writes) {
+        sorted.push_back(&w);
+    }
+    std::sort(sorted.begin(), sorted.end(),
+              [](const SectorWrite* a, const SectorWrite* b) { return a->position < b->position; });
+    return sorted;
+}
+
+}  // namespace
+
+// Block by block: the result against the image with the plan laid over it.
+bool resultMatchesImageAndPlan(int image, int result, const Plan& plan,
+                               const std::vector<uint8_t>& file) {
+    struct stat imageStat {};
+    struct stat resultStat {};
+    if (::fstat(image, &imageStat) != 0 || ::fstat(result, &resultStat) != 0 ||
+        imageStat.st_size != resultStat.st_size) {
+        return false;
+    }
+    const std::vector<const SectorWrite*> sorted = byPosition(plan);
+    const std::unique_ptr<uint8_t[]> expected(new uint8_t[kBlock]);
+    const std::unique_ptr<uint8_t[]> actual(new uint8_t[kBlock]);
+    size_t next = 0;  // the first write that does not end before this block
+    for (int64_t at = 0; at < imageStat.st_size;) {
+        size_t got = 0;
+        size_t resultGot = 0;
+        if (!readAt(image, at, expected.get(), kBlock, &got) ||
+            !readAt(result, at, actual.get(), kBlock, &resultGot) || got != resultGot || got == 0) {
+            return false;
+        }
+        const int64_t end = at + static_cast<int64_t>(got);
+        for (size_t k = next; k < sorted.size() && sorted[k]->position < end; ++k) {
+            const SectorWrite& w = *sorted[k];
+            const int64_t from = std::max(w.position, at);
+            const int64_t to = std::min(w.position + w.length(), end);
+            if (from < to) {
+                fillPlanned(w, file, from - w.position, to - w.position,
+                            expected.get() + (from - at));
+            }
+        }
+        while (next < sorted.size() && sorted[next]->position + sorted[next]->length() <= end) {
+            ++next;
+        }
+        if (std::memcmp(expected.get(), actual.get(), got) != 0) {
+            return false;
+        }
+        at = end;
+    }
+    return true;
+}
+
+bool resultReadsBackAsPlanned(const char* resultPath, const Target& target, const Plan& plan,
+                              const std::vector<uint8_t>& file) {
+    std::FILE* quiet = std::fopen("/dev/null", "w");
+    if (quiet == nullptr) {
+        return false;
+    }
+    DiskImage again;
+    Plan replanned;
+    // Refusals were told when the plan was made; here they only mean a difference.
+    const d88tools::Console silent{quiet, quiet, d88tools::Numbers::Decimal};
+    const bool samePlan = again.open(resultPath) &&
+                          makePlan(again, target, static_cast<int64_t>(file.size()), &replanned,
+                                   silent) == kPlanned &&
+                          replanned.writes == plan.writes;
+    std::fclose(quiet);
+    if (!samePlan) {
+        return false;
+    }
+    std::vector<uint8_t> read;
+    std::vector<uint8_t> planned;
+    for (const SectorWrite& w : plan.writes) {
+        const size_t length = static_cast<size_t>(w.length());
+        read.assign(length, 0);
+        planned.assign(length, 0);
+        fillPlanned(w, file, 0, w.length(), planned.data());
+        if (again.readSector(w.track, w.id.c, w.id.h, w.id.r, w.id.n, read.data(),
+                             static_cast<int>(length)) != static_cast<int>(length) ||
+            read != planned) {
+            return false;
+        }
+    }
+    return !again.readFailed() && !again.outOfMemory();
+}
+
+bool writeResult(int image, int result, const Plan& plan, const std::vector<uint8_t>& file) {
+    const std::unique_ptr<uint8_t[]> block(new uint8_t[kBlock]);
+    for (int64_t at = 0;;) {
+        size_t got = 0;
+        if (!readAt(image, at, block.get(), kBlock, &got)) {
+            return false;
+        }
+        if (got == 0) {
+            break;
+        }
+        if (!writeAt(result, at, block.get(), got)) {
+            return false;
+        }
+        at += static_cast<int64_t>(got);
+    }
+    const uint8_t zeros[1024] = {};
+    for (const SectorWrite& w : plan.writes) {
+        if (w.fileBytes > 0 && !writeAt(result, w.position, file.data() + w.fileOffset,
+                                        static_cast<size_t>(w.fileBytes))) {
+            return false;
+        }
+        for (int64_t done = 0; done < w.zeroBytes;) {
+            const size_t n =
+                static_cast<size_t>(std::min<int64_t>(w.zeroBytes - done, sizeof zeros));
+            if (!writeAt(result, w.position + w.fileBytes + done, zeros, n)) {
+                return false;
+            }
+            done += static_cast<int64_t>(n);
+        }
+    }
+    return true;
+}
+
+bool resultIsAsPlanned(int image, int result, const char* resultPath, const Target& target,
+                       const Plan& plan, const std::vector<uint8_t>& file) {
+    return resultMatchesImageAndPlan(image, result, plan, file) &&
+           resultReadsBackAsPlanned(resultPath, target, plan, file);
+}
+
+}  // namespace d88put

@@ -1,0 +1,35 @@
+// The result of a plan: the image copied as it stands, block by block, with
+// the planned sector data written over the copy; and the check of a result
+// before it is put in place, against the image and the plan byte by byte and
+// through a fresh reader.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "putplan.h"
+
+namespace d88put {
+
+// Copies every byte of the image into `result` (empty, open for reading and
+// writing) and writes the planned bytes of `file` and the planned zero bytes
+// at their positions. False when a read or write failed.
+bool writeResult(int image, int result, const Plan& plan, const std::vector<uint8_t>& file);
+
+// Whether the result holds exactly the image's bytes outside the planned
+// sector data and exactly the planned bytes inside it.
+bool resultMatchesImageAndPlan(int image, int result, const Plan& plan,
+                               const std::vector<uint8_t>& file);
+
+// Whether a reader opened on the result makes the same plan for the target
+// and reads the planned bytes from each sector. Not so where the data
+// written holds what the walks read, such as a record's header that a track
+// entry names in the middle of another sector's data.
+bool resultReadsBackAsPlanned(const char* resultPath, const Target& target, const Plan& plan,
+                              const std::vector<uint8_t>& file);
+
+// Both.
+bool resultIsAsPlanned(int image, int result, const char* resultPath, const Target& target,
+                       const Plan& plan, const std::vector<uint8_t>& file);
+
+}  // namespace d88put

@@ -1,0 +1,42 @@
+#include "layouts.h"
+
+#include "layoutfiles.h"
+
+namespace d88title {
+
+namespace {
+
+LayoutResult extractIfDiskZeroHas(DiskImage& image, const TitleLayout& layout, const char* filter,
+                                  std::FILE* out, std::FILE* err) {
+    image.selectDisk(0);
+    const int code = checkLayout(image, layout);
+    if (code != 0) {
+        return {code, 0};
+    }
+    return extractLayoutFiles(image, layout, filter, out, err);
+}
+
+}  // namespace
+
+LayoutResult extractLayoutFiles(DiskImage& image, const TitleLayout& layout, const char* filter,
+                                std::FILE* out, std::FILE* err) {
+    std::fputs(layout.announcement, out);
+    const LayoutOutput output(image, out, err);
+    int notWritten = 0;
+    for (int j = 0; j < layout.directoryCount; ++j) {
+        const TitleDirectoryPlace& place = layout.directories[j];
+        const LayoutDirectory directory{place.set, place.track, place.bytes, &layout};
+        notWritten += extractDirectory(image, directory, filter, output);
+    }
+    return {0, notWritten};
+}
+
+LayoutResult extract2HD(DiskImage& image, const char* filter, std::FILE* out, std::FILE* err) {
+    return extractIfDiskZeroHas(image, kLayout2HD, filter, out, err);
+}
+
+LayoutResult extract2DD(DiskImage& image, const char* filter, std::FILE* out, std::FILE* err) {
+    return extractIfDiskZeroHas(image, kLayout2DD, filter, out, err);
+}
+
+}  // namespace d88title

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "directoryentries.h"
 #include "diskimage.h"
 
 namespace d88dir {
@@ -18,7 +19,7 @@ inline constexpr int kSectorsPerTrack = 9;
 inline constexpr int kDirectoryEntries = 192;
 inline constexpr int kDirectoryBytes = 3072;
 inline constexpr int kNameLength = 8;
-inline constexpr uint8_t kEndMark = 0xFF;
+inline constexpr uint8_t kEndMark = d88formats::kDirectoryEndMark;
 
 struct DirectoryEntry {
     uint8_t name[8];  // ends at the first space, 0xFF or 0x00

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "directoryentries.h"
+
 namespace d88title {
 
 // Every file sector of both layouts: R 1 to 5 of size code 3 on each logical
@@ -16,7 +18,7 @@ inline constexpr int kSizeCode = 3;
 inline constexpr int kSectorsPerLogicalTrack = 5;
 
 inline constexpr int kNameLength = 7;
-inline constexpr uint8_t kEndMark = 0xFF;
+inline constexpr uint8_t kEndMark = d88formats::kDirectoryEndMark;
 
 struct TitleDirectoryEntry {
     uint8_t name[7];  // ends at the first byte of 0x20 or below; 0xFF in byte 0 ends the directory

@@ -106,13 +106,9 @@ DiskResult extractDisk(const Run& run, int disk, int directorySector) {
                        got, kDirectoryBytes);
     }
     DiskResult result = DiskResult::AllWritten;
-    const int entries = got / static_cast<int>(sizeof(DirectoryEntry));
+    const int entries = d88formats::entriesBeforeEndMark<DirectoryEntry>(directoryBuffer, got);
     for (int j = 0; j < entries; ++j) {
-        DirectoryEntry entry;
-        std::memcpy(&entry, directoryBuffer + j * sizeof entry, sizeof entry);
-        if (entry.name[0] == kEndMark) {
-            break;
-        }
+        const DirectoryEntry entry = d88formats::entryAt<DirectoryEntry>(directoryBuffer, j);
         entryName(entry, nameBuffer);
         const int size = entryFileSize(entry);
         const SectorAddress start = logicalSector(entryStartSector(entry));

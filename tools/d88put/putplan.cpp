@@ -164,13 +164,9 @@ int planDirectoryFile(const Context& at) {
     }
     // As d88dir lists them: the entries read, up to the end mark.
     std::vector<Match> matches;
-    const int entries = got / static_cast<int>(sizeof(DirectoryEntry));
+    const int entries = d88formats::entriesBeforeEndMark<DirectoryEntry>(directory, got);
     for (int j = 0; j < entries; ++j) {
-        DirectoryEntry entry;
-        std::memcpy(&entry, directory + j * sizeof entry, sizeof entry);
-        if (entry.name[0] == kEndMark) {
-            break;
-        }
+        const DirectoryEntry entry = d88formats::entryAt<DirectoryEntry>(directory, j);
         char name[kNameLength + 1];
         entryName(entry, name);
         if (at.target.name == name) {
@@ -209,13 +205,10 @@ int planTitleFile(const Context& at) {
         uint8_t directory[kMaxDirectoryBytes] = {};
         const int got = readDirectory(at.image, place, directory);
         // As d88title extracts them: the entries read, up to the end mark.
-        const int entries = got / static_cast<int>(sizeof(TitleDirectoryEntry));
+        const int entries = d88formats::entriesBeforeEndMark<TitleDirectoryEntry>(directory, got);
         for (int i = 0; i < entries; ++i) {
-            TitleDirectoryEntry entry;
-            std::memcpy(&entry, directory + i * sizeof entry, sizeof entry);
-            if (entry.name[0] == kEndMark) {
-                break;
-            }
+            const TitleDirectoryEntry entry =
+                d88formats::entryAt<TitleDirectoryEntry>(directory, i);
             char name[kNameLength + 1];
             entryName(entry, name);
             if (filterSelects(at.target.name.c_str(), name)) {

@@ -66,16 +66,10 @@ int extractDirectory(DiskImage& image, const LayoutDirectory& directory, const c
             .directory = directory.set, .track = directory.track, .sector = 1 + got / kSectorSize};
         d88tools::warn(output.console, place, shared::kDirectoryShort, got, directory.bytes);
     }
-    // Only what was read holds entries: zero bytes in place of a missing
-    // sector would otherwise read as entries of empty name.
-    const int entryCount = got / static_cast<int>(sizeof(TitleDirectoryEntry));
+    const int entryCount = d88formats::entriesBeforeEndMark<TitleDirectoryEntry>(entries, got);
     int notWritten = 0;
     for (int i = 0; i < entryCount; ++i) {
-        TitleDirectoryEntry entry;
-        std::memcpy(&entry, entries + i * sizeof entry, sizeof entry);
-        if (entry.name[0] == kEndMark) {
-            break;
-        }
+        const TitleDirectoryEntry entry = d88formats::entryAt<TitleDirectoryEntry>(entries, i);
         char name[kNameLength + 1];
         entryName(entry, name);
         if (filterSelects(filter, name) && !extractEntry(image, directory, entry, name, output)) {

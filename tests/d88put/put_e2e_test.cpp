@@ -96,6 +96,14 @@ std::vector<RefusalCase> refusalCases() {
          1,
          sjis("ファイル「@IMAGE」: 読み込み中のイメージファイルそのものなので書き出しません\n"
               "イメージを書き換えるときは --in-place を指定してください\n")},
+        {"FILE larger than the image",
+         plainDisk(),
+         Bytes(plainDisk().size() + 1, 7),
+         {"--in-place", "@IMAGE", "sectors", "0", "0", "1", "@FILE"},
+         1,
+         sjis("ファイル「@FILE」: " + std::to_string(plainDisk().size() + 1) +
+              " バイトあり、イメージ (" + std::to_string(plainDisk().size()) +
+              " バイト) より大きいため書き込めません\n")},
         {"an unknown option",
          plainDisk(),
          some,
@@ -376,6 +384,18 @@ TEST_F(PutProgram, AnImageThatIsNoFileIsRefused) {
     }
     const Files files{{"dir.d88/", {}}, {"new.bin", Bytes(10, 1)}};
     EXPECT_EQ(work_.contents(), files);
+}
+
+TEST_F(PutProgram, AFileThatNeverEndsIsReadNoFurtherThanTheImage) {
+    const Bytes image = plainDisk();
+    ASSERT_TRUE(writeFile(path("image.d88"), image));
+    const RunResult result =
+        run({"--in-place", path("image.d88"), "sectors", "0", "0", "1", "/dev/zero"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, sjis("ファイル「/dev/zero」: イメージ (" + std::to_string(image.size()) +
+                               " バイト) より長く続くため書き込めません\n"));
+    EXPECT_EQ(work_.contents(), (Files{{"image.d88", image}}));
 }
 
 // ---- Targets that cannot take a checked result ----

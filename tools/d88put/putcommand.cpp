@@ -150,9 +150,12 @@ bool parseTarget(const Options& options, Target* target, const Console& console)
     return true;
 }
 
-// FILE's bytes, as many as `limit`, and its whole size however large: no
-// more than the image can hold is kept in memory.
-bool readFile(const char* path, int64_t limit, std::vector<uint8_t>* bytes, int64_t* size) {
+// FILE's bytes, as many as `limit`. A regular file larger than that is not
+// read at all and `size` is its size; anything else (a pipe, a device, which
+// may never end) is read no further than one byte beyond `limit`, so that
+// `size` above `limit` then only says that it is larger.
+bool readFile(const char* path, int64_t limit, std::vector<uint8_t>* bytes, int64_t* size,
+              bool* sizeExact) {
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         return false;
@@ -160,12 +163,14 @@ bool readFile(const char* path, int64_t limit, std::vector<uint8_t>* bytes, int6
     struct stat st {};
     bool ok = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
     *size = 0;
+    *sizeExact = S_ISREG(st.st_mode);
     if (ok && S_ISREG(st.st_mode) && st.st_size > limit) {
         *size = st.st_size;  // too large to be written anywhere: not read
     } else {
         uint8_t block[65536];
-        while (ok) {
-            const ssize_t n = ::read(fd, block, sizeof block);
+        while (ok && *size <= limit) {
+            const int64_t wanted = std::min<int64_t>(sizeof block, limit + 1 - *size);
+            const ssize_t n = ::read(fd, block, static_cast<size_t>(wanted));
             if (n < 0 && errno == EINTR) {
                 continue;
             }
@@ -310,13 +315,20 @@ int run(const Options& options, const Console& console, const PutHooks* hooks) {
     const Place filePlace{.file = target.fileName.c_str()};
     std::vector<uint8_t> file;
     int64_t fileSize = 0;
-    if (!readFile(target.fileName.c_str(), image.st.st_size, &file, &fileSize)) {
+    bool sizeExact = true;
+    if (!readFile(target.fileName.c_str(), image.st.st_size, &file, &fileSize, &sizeExact)) {
         d88tools::warn(console, filePlace, "%s", shared::kCannotRead);
         return kRefusedStatus;
     }
     if (fileSize > image.st.st_size) {
-        d88tools::warn(console, filePlace, kFileLargerThanImage, static_cast<long long>(fileSize),
-                       static_cast<long long>(image.st.st_size));
+        if (sizeExact) {
+            d88tools::warn(console, filePlace, kFileLargerThanImage,
+                           static_cast<long long>(fileSize),
+                           static_cast<long long>(image.st.st_size));
+        } else {
+            d88tools::warn(console, filePlace, kStreamLargerThanImage,
+                           static_cast<long long>(image.st.st_size));
+        }
         return kRefusedStatus;
     }
     // The cut-out's size 0 means one whole sector: no run can give an empty file.

@@ -93,6 +93,12 @@ struct Match {
 
 // The sectors of the span, each filled with the next bytes of FILE and then
 // zero bytes; `address(k)` gives the track index and ID of the k-th.
+// The ID of a sector the formats address by C, H and R, of size code n.
+template <class Address>
+SectorId idOf(const Address& s, uint8_t n) {
+    return {static_cast<uint8_t>(s.c), static_cast<uint8_t>(s.h), static_cast<uint8_t>(s.r), n};
+}
+
 template <class Address>
 int planSpan(const Context& at, int sectors, int sectorSize, Address address) {
     const int64_t capacity = int64_t{std::max(sectors, 0)} * sectorSize;
@@ -157,10 +163,7 @@ int planDirectoryFile(const Context& at) {
     const int got = readDirectory(at.image, at.target.directorySector, directory);
     for (int k = 0; k < kDirectoryBytes / kSectorSize; ++k) {
         const SectorAddress s = logicalSector(at.target.directorySector - 1 + k);
-        keepSector(at, s.track,
-                   {static_cast<uint8_t>(s.c), static_cast<uint8_t>(s.h), static_cast<uint8_t>(s.r),
-                    kSizeCode},
-                   kSectorSize);
+        keepSector(at, s.track, idOf(s, kSizeCode), kSectorSize);
     }
     // As d88dir lists them: the entries read, up to the end mark.
     std::vector<Match> matches;
@@ -184,8 +187,7 @@ int planDirectoryFile(const Context& at) {
     return planSpan(at, entrySectorCount(entry), kSectorSize, [&](int k, int* track) {
         const SectorAddress s = logicalSector(start + k);
         *track = s.track;
-        return SectorId{static_cast<uint8_t>(s.c), static_cast<uint8_t>(s.h),
-                        static_cast<uint8_t>(s.r), kSizeCode};
+        return idOf(s, kSizeCode);
     });
 }
 
@@ -230,8 +232,7 @@ int planTitleFile(const Context& at) {
         const TitleSectorAddress s = sectorAddress(*layout, set, next);
         next = sectorAfter(next);
         *track = s.track;
-        return SectorId{static_cast<uint8_t>(s.c), static_cast<uint8_t>(s.h),
-                        static_cast<uint8_t>(s.r), kSizeCode};
+        return idOf(s, kSizeCode);
     });
 }
 

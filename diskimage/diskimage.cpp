@@ -174,11 +174,7 @@ const d88::WalkReach* DiskImage::reachOf(int64_t trackPosition) {
         outOfMemory_ = true;
         return nullptr;
     }
-    const d88::WalkReach* reach = index_->reachOf(trackPosition);
-    if (reach != nullptr && reach->readFailed) {
-        readFailed_ = true;
-    }
-    return reach;
+    return index_->reachOf(trackPosition);
 }
 
 uint32_t DiskImage::findSector(int track, int c, int h, int r, int n) {
@@ -193,6 +189,7 @@ uint32_t DiskImage::findSector(int track, int c, int h, int r, int n) {
     if (reach == nullptr) {
         return d88::kNoRecord;
     }
+    readFailed_ = readFailed_ || reach->lookupFailed;
     return index_->find(reach->first, reach->lookupRecords, d88::sectorKey(c, h, r, n));
 }
 
@@ -274,40 +271,96 @@ int DiskImage::listSectorIds(int track, uint8_t* buffer, int length) {
     }
     const int maxIds = length / 4;
     int written = 0;
-    uint32_t last = d88::kNoRecord;
     for (uint32_t i = reach->first; i != d88::kNoRecord && written < maxIds &&
                                     static_cast<uint32_t>(written) < reach->listedRecords;
          i = index_->following(i)) {
         writeId(index_->record(i), buffer + 4 * written);
         ++written;
-        last = i;
     }
-    if (reach->listingGoesOn && static_cast<uint32_t>(written) == reach->listedRecords &&
-        written < maxIds) {
-        // Past a record of count 0 only the listing goes on; no lookup needs
-        // those records, so they are walked for this listing alone, as far as
-        // the buffer takes them.
-        const d88::WalkedRecord after = index_->record(last);
-        written += listContinuation(after, int64_t{reach->listedRecords} + 1, buffer + 4 * written,
-                                    maxIds - written);
+    // The read that failed was made by this listing only where it got that far.
+    if (reach->listingFailed && static_cast<uint32_t>(written) == reach->listedRecords) {
+        readFailed_ = true;
     }
     return 4 * written;
 }
 
-int DiskImage::listContinuation(const d88::WalkedRecord& last, int64_t depth, uint8_t* buffer,
-                                int maxIds) {
-    d88::GrowableArray<d88::WalkedRecord> records(budget_);
-    d88::WalkReach reach;
-    const int64_t start = d88::nextRecordPosition(last);
-    if (!d88::walkTracks(source_, &start, 1, depth, d88::CountZero::IsPassed,
-                         static_cast<size_t>(maxIds), records, &reach, budget_)) {
+bool DiskImage::indexStructure() {
+    if (!source_.isOpen()) {
+        return false;
+    }
+    if ((!index_ && !buildIndex()) || !index_->orderByPosition()) {
         outOfMemory_ = true;
-        return 0;
+        return false;
     }
-    readFailed_ = readFailed_ || reach.readFailed;
-    // One walk: its records in file order are its records in walk order.
-    for (size_t i = 0; i < records.size(); ++i) {
-        writeId(records[i], buffer + 4 * i);
+    return true;
+}
+
+int64_t DiskImage::structurePartCount() {
+    return indexStructure() ? int64_t{diskCount_} + index_->recordCount() : 0;
+}
+
+bool DiskImage::structurePart(int64_t i, StructurePart* part) {
+    if (!indexStructure() || i < 0 || i >= int64_t{diskCount_} + index_->recordCount()) {
+        return false;
     }
-    return static_cast<int>(records.size());
+    if (i < diskCount_) {
+        const int disk = static_cast<int>(i);
+        *part = {diskStarts_[disk], static_cast<int>(d88::kDiskHeaderSize), disk, -1};
+    } else {
+        const uint32_t r = index_->recordAtRank(static_cast<uint32_t>(i - diskCount_));
+        *part = {index_->record(r).position, static_cast<int>(d88::kSectorHeaderSize), -1, -1};
+    }
+    return true;
+}
+
+bool DiskImage::findStructure(int64_t position, int64_t length, StructurePart* part) {
+    if (length <= 0 || !indexStructure()) {
+        return false;
+    }
+    const int64_t end = position + length;
+    bool found = false;
+    for (int disk = 0; disk < diskCount_; ++disk) {
+        const int64_t start = diskStarts_[disk];
+        if (start < end && start + int64_t{d88::kDiskHeaderSize} > position &&
+            (!found || start < part->position)) {
+            *part = {start, static_cast<int>(d88::kDiskHeaderSize), disk, -1};
+            found = true;
+        }
+    }
+    // Record headers are all of one size: the first that reaches into the
+    // range begins at most 15 bytes before it.
+    const int64_t from = position - int64_t{d88::kSectorHeaderSize} + 1;
+    const uint32_t rank = index_->firstRankFrom(from);
+    if (rank == index_->recordCount()) {
+        return found;
+    }
+    const uint32_t r = index_->recordAtRank(rank);
+    const int64_t at = index_->record(r).position;
+    if (at >= end || (found && part->position <= at)) {
+        return found;
+    }
+    *part = {at, static_cast<int>(d88::kSectorHeaderSize), -1, -1};
+    trackReaching(r, &part->disk, &part->track);
+    return true;
+}
+
+void DiskImage::trackReaching(uint32_t record, int* disk, int* track) const {
+    // The same rules as buildIndex, over every track of every disk.
+    for (int d = 0; d < diskCount_; ++d) {
+        const TrackTable& table = diskTables_[d];
+        const uint32_t size = d88::le32(table.diskSize);
+        for (int t = 0; t < d88::kTrackCount; ++t) {
+            const uint32_t offset = d88::le32(table.offsets[t]);
+            if (size > kMaxOffset || offset == 0 || offset > size) {
+                continue;
+            }
+            const d88::WalkReach* reach = index_->reachOf(diskStarts_[d] + int64_t{offset});
+            if (reach != nullptr &&
+                index_->walkIncludes(reach->first, reach->listedRecords, record)) {
+                *disk = d;
+                *track = t;
+                return;
+            }
+        }
+    }
 }

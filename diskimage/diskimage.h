@@ -9,9 +9,9 @@
 // disk once and keeps an index of the records reached: 16 bytes a record, 24
 // where a walk searches a long stretch of them, 24 at most while it is built,
 // and 24 bytes a track start (a disk of 164 tracks of 16 sectors: 45 KiB),
-// freed by close. The memory grows with the records that the walks reach and
-// with nothing else; where it cannot be had, outOfMemory says so. An image
-// that is a stream (a pipe) is held whole in memory.
+// 4 more a record once the structure is asked for, freed by close. The memory grows with the
+// records that the walks reach and with nothing else; where it cannot be had, outOfMemory says so.
+// An image that is a stream (a pipe) is held whole in memory.
 #pragma once
 
 #include <sys/types.h>
@@ -68,6 +68,26 @@ class DiskImage {
     // readSector would find no such sector.
     bool locateSector(int track, int c, int h, int r, int n, int64_t* position, int* dataSize);
 
+    // Where the image's structure lies: the header of every disk, and the
+    // header of every record that the walk of any track of any disk reaches
+    // (for a lookup or for a listing). Changing a byte of it changes which
+    // disks, tracks or records the reader finds. Parts may overlap one
+    // another, and a record's header may lie inside another record's data.
+    struct StructurePart {
+        int64_t position;
+        int length;  // a DiskHeader's or a SectorHeader's size
+        int disk;    // whose header it is; for a record, the first disk with a track reaching it
+        int track;   // -1 for a disk's header; for a record, the first such track index
+    };
+    // The parts: the disk headers in the order of the disks, then the
+    // records by position. Only findStructure names the disk and track of a record
+    // (here both are -1). 0 and false when memory ran out (outOfMemory).
+    int64_t structurePartCount();
+    bool structurePart(int64_t i, StructurePart* part);
+    // The part that begins first among those that share a byte with the
+    // `length` bytes at `position`; false for none.
+    bool findStructure(int64_t position, int64_t length, StructurePart* part);
+
     const char* diskName() const { return diskName_; }
     int mediaType() const { return mediaType_; }
 
@@ -100,7 +120,8 @@ class DiskImage {
     bool buildIndex();
     void dropIndex();
     static TrackTable trackTableOf(const DiskHeader& header);
-    int listContinuation(const d88::WalkedRecord& last, int64_t depth, uint8_t* buffer, int maxIds);
+    bool indexStructure();
+    void trackReaching(uint32_t record, int* disk, int* track) const;
 
     d88::ImageSource source_;
     d88::MemoryBudget budget_;

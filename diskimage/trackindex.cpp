@@ -8,27 +8,16 @@ bool TrackIndex::build(ImageSource& source) {
     if (!reach_.resize(starts_.size(), WalkReach{})) {
         return false;
     }
-    return walkTracks(source, starts_.data(), starts_.size(), 1, CountZero::EndsTheWalk, SIZE_MAX,
-                      records_, reach_.data(), budget_) &&
-           layOut() && sortLongStretches();
+    return walkTracks(source, starts_.data(), starts_.size(), records_, reach_.data(), budget_) &&
+           settleLookups(records_, reach_.data(), reach_.size(), budget_) && layOut() &&
+           sortLongStretches();
 }
 
 // The record after record i of the file-ordered records, where the walks
 // reached it: the one at the position right after its data, usually the next
 // one in the file.
 uint32_t TrackIndex::successor(uint32_t i) const {
-    const int64_t after = nextRecordPosition(records_[i]);
-    const uint32_t n = static_cast<uint32_t>(records_.size());
-    if (i + 1 < n && records_[i + 1].position == after) {
-        return i + 1;
-    }
-    const WalkedRecord* begin = records_.data();
-    const WalkedRecord* end = begin + n;
-    const WalkedRecord* found = std::lower_bound(
-        begin, end, after,
-        [](const WalkedRecord& r, int64_t position) { return r.position < position; });
-    return found != end && found->position == after ? static_cast<uint32_t>(found - begin)
-                                                    : kNoRecord;
+    return successorInFileOrder(records_, i);
 }
 
 bool TrackIndex::layOut() {
@@ -180,6 +169,47 @@ uint32_t TrackIndex::find(uint32_t first, uint32_t records, uint32_t id) const {
 uint32_t TrackIndex::following(uint32_t i) const {
     const Path& path = pathOf(i);
     return i + 1 < path.end ? i + 1 : path.parent;
+}
+
+bool TrackIndex::walkIncludes(uint32_t first, uint32_t records, uint32_t target) const {
+    uint32_t i = first;
+    int64_t left = records;
+    while (left > 0 && i != kNoRecord) {
+        const Path& path = pathOf(i);
+        const int64_t stretch = std::min<int64_t>(left, path.end - i);
+        if (target >= i && target < i + stretch) {
+            return true;
+        }
+        left -= path.end - i;
+        i = path.parent;
+    }
+    return false;
+}
+
+bool TrackIndex::orderByPosition() {
+    if (byPosition_.size() == records_.size()) {
+        return true;
+    }
+    const uint32_t n = static_cast<uint32_t>(records_.size());
+    if (!byPosition_.resize(n, 0)) {
+        return false;
+    }
+    for (uint32_t i = 0; i < n; ++i) {
+        byPosition_[i] = i;
+    }
+    // No two records share a position: walks that reach one merge there.
+    std::sort(byPosition_.data(), byPosition_.data() + n, [this](uint32_t a, uint32_t b) {
+        return records_[a].position < records_[b].position;
+    });
+    return true;
+}
+
+uint32_t TrackIndex::firstRankFrom(int64_t position) const {
+    const uint32_t* begin = byPosition_.data();
+    const uint32_t* end = begin + byPosition_.size();
+    const uint32_t* found = std::lower_bound(
+        begin, end, position, [this](uint32_t r, int64_t at) { return records_[r].position < at; });
+    return static_cast<uint32_t>(found - begin);
 }
 
 }  // namespace d88

@@ -30,7 +30,8 @@ class TrackIndex {
           reach_(budget),
           records_(budget),
           keys_(budget),
-          paths_(budget) {}
+          paths_(budget),
+          byPosition_(budget) {}
 
     // The track starts to walk from, to be filled before build: distinct
     // positions in ascending order.
@@ -48,6 +49,18 @@ class TrackIndex {
     const WalkedRecord& record(uint32_t i) const { return records_[i]; }
     // The record after `i` in its walk, or kNoRecord.
     uint32_t following(uint32_t i) const;
+    // Whether record `target` is among the first `records` records of the
+    // walk that begins with record `first`.
+    bool walkIncludes(uint32_t first, uint32_t records, uint32_t target) const;
+
+    // The records by position, for the questions about where the image's
+    // structure lies: made on the first call (4 bytes a record), false when
+    // memory ran out. Then recordCount() ranks, rank 0 the first in the file.
+    bool orderByPosition();
+    uint32_t recordCount() const { return static_cast<uint32_t>(records_.size()); }
+    uint32_t recordAtRank(uint32_t rank) const { return byPosition_[rank]; }
+    // The rank of the first record at or after `position`; recordCount() for none.
+    uint32_t firstRankFrom(int64_t position) const;
 
   private:
     // Records [begin, end) of the layout, in walk order; the walk goes on at
@@ -73,6 +86,7 @@ class TrackIndex {
     GrowableArray<WalkedRecord> records_;  // in file order, then laid out path by path
     GrowableArray<uint64_t> keys_;         // per sorted path: id << 32 | record, sorted
     GrowableArray<Path> paths_;
+    GrowableArray<uint32_t> byPosition_;  // record numbers, by position; empty until asked for
 };
 
 }  // namespace d88

@@ -175,11 +175,9 @@ bool later(const Arrival& a, const Arrival& b) {
 // pools whose free entries are used again: on a real disk one walk at a time.
 class Sweep {
   public:
-    Sweep(ImageSource& source, CountZero countZero, size_t maxRecords,
-          GrowableArray<WalkedRecord>& records, WalkReach* reach, MemoryBudget& budget)
+    Sweep(ImageSource& source, GrowableArray<WalkedRecord>& records, WalkReach* reach,
+          MemoryBudget& budget)
         : source_(source),
-          countZero_(countZero),
-          maxRecords_(std::min<size_t>(maxRecords, kNoRecord - 1)),
           records_(records),
           reach_(reach),
           walks_(budget),
@@ -191,22 +189,22 @@ class Sweep {
           arriving_(budget),
           table_(budget) {}
 
-    bool run(const int64_t* starts, size_t count, int64_t depth);
+    bool run(const int64_t* starts, size_t count);
 
   private:
-    bool activate(uint32_t start, int64_t depth);
+    bool activate(uint32_t start);
     bool take(const WalkedRecord& record);
     bool merge(uint32_t into, uint32_t from);
     bool link(uint32_t group, uint32_t walk);
     void drop(uint32_t group);
-    void settle(uint32_t group, int64_t lookupRecords, int64_t listedRecords, bool goesOn,
-                bool failed);
+    void settle(uint32_t group, int64_t listedRecords, bool failed);
     void end(uint32_t walk, bool failed);
     bool push(uint32_t walk, int64_t position);
 
+    // Record numbers fit in 32 bits, kNoRecord aside.
+    static constexpr size_t kMaxRecords = kNoRecord - 1;
+
     ImageSource& source_;
-    CountZero countZero_;
-    size_t maxRecords_;
     GrowableArray<WalkedRecord>& records_;
     WalkReach* reach_;
     GrowableArray<Walk> walks_;
@@ -230,7 +228,7 @@ bool allocate(GrowableArray<T>& pool, GrowableArray<uint32_t>& free, uint32_t* i
     return pool.push(T{});
 }
 
-bool Sweep::activate(uint32_t start, int64_t depth) {
+bool Sweep::activate(uint32_t start) {
     uint32_t walk = 0;
     uint32_t group = 0;
     if (!allocate(walks_, freeWalks_, &walk) || !allocate(groups_, freeGroups_, &group) ||
@@ -238,7 +236,8 @@ bool Sweep::activate(uint32_t start, int64_t depth) {
         return false;
     }
     walks_[walk] = {0, start, kNoRecord, 0};
-    groups_[group] = {1 - depth, walk, kNoRecord, kNoRecord, start, start};
+    // Its first record stands at depth 1.
+    groups_[group] = {0, walk, kNoRecord, kNoRecord, start, start};
     return link(group, walk);
 }
 
@@ -272,13 +271,10 @@ void Sweep::drop(uint32_t group) {
     freeGroups_.push(group);
 }
 
-void Sweep::settle(uint32_t group, int64_t lookupRecords, int64_t listedRecords, bool goesOn,
-                   bool failed) {
+void Sweep::settle(uint32_t group, int64_t listedRecords, bool failed) {
     for (uint32_t s = groups_[group].firstMember; s != kNoRecord; s = memberNext_[s]) {
-        reach_[s].lookupRecords = static_cast<uint32_t>(lookupRecords);
         reach_[s].listedRecords = static_cast<uint32_t>(listedRecords);
-        reach_[s].listingGoesOn = goesOn;
-        reach_[s].readFailed = failed;
+        reach_[s].listingFailed = failed;
     }
 }
 
@@ -287,7 +283,7 @@ void Sweep::end(uint32_t walk, bool failed) {
     while (walks_[walk].firstGroup != kNoRecord) {
         const uint32_t g = walks_[walk].firstGroup;
         const int64_t records = step - groups_[g].anchor;
-        settle(g, records, records, false, failed);
+        settle(g, records, failed);
         drop(g);
     }
     freeWalks_.push(walk);
@@ -357,16 +353,8 @@ bool Sweep::take(const WalkedRecord& record) {
     }
     Walk& walk = walks_[survivor];
     const int64_t step = walk.step;
-    if (record.sectorCount == 0) {
-        if (countZero_ == CountZero::EndsTheWalk) {
-            while (walk.firstGroup != kNoRecord) {
-                const uint32_t g = walk.firstGroup;
-                const int64_t before = step - groups_[g].anchor;
-                settle(g, before, before + 1, true, false);
-                drop(g);
-            }
-        }
-    } else {
+    // A record of count 0 ends no listing (settleLookups ends the lookups there).
+    if (record.sectorCount != 0) {
         // A walk of one group, the usual case, needs no table lookup.
         const int64_t anchor = step + 1 - record.sectorCount;
         const uint32_t g =
@@ -374,7 +362,7 @@ bool Sweep::take(const WalkedRecord& record) {
                 ? (groups_[walk.firstGroup].anchor == anchor ? walk.firstGroup : kNoRecord)
                 : table_.find(survivor, anchor);
         if (g != kNoRecord) {
-            settle(g, record.sectorCount, record.sectorCount, false, false);
+            settle(g, record.sectorCount, false);
             drop(g);
         }
     }
@@ -386,7 +374,7 @@ bool Sweep::take(const WalkedRecord& record) {
     return push(survivor, nextRecordPosition(record));
 }
 
-bool Sweep::run(const int64_t* starts, size_t count, int64_t depth) {
+bool Sweep::run(const int64_t* starts, size_t count) {
     // Room for every start once in the free lists, so that giving back never fails.
     if (!memberNext_.resize(count, kNoRecord) || !freeWalks_.reserve(count) ||
         !freeGroups_.reserve(count)) {
@@ -410,13 +398,13 @@ bool Sweep::run(const int64_t* starts, size_t count, int64_t depth) {
             heap_.pop();
         }
         while (nextStart < count && starts[nextStart] == position) {
-            if (!activate(static_cast<uint32_t>(nextStart++), depth)) {
+            if (!activate(static_cast<uint32_t>(nextStart++))) {
                 return false;
             }
         }
         WalkedRecord record;
         bool failed = false;
-        if (records_.size() >= maxRecords_ || !readRecord(source_, position, &record, &failed)) {
+        if (records_.size() >= kMaxRecords || !readRecord(source_, position, &record, &failed)) {
             for (size_t i = 0; i < arriving_.size(); ++i) {
                 end(arriving_[i], failed);
             }
@@ -430,11 +418,56 @@ bool Sweep::run(const int64_t* starts, size_t count, int64_t depth) {
 
 }  // namespace
 
-bool walkTracks(ImageSource& source, const int64_t* starts, size_t startCount, int64_t depth,
-                CountZero countZero, size_t maxRecords, GrowableArray<WalkedRecord>& records,
-                WalkReach* reach, MemoryBudget& budget) {
-    Sweep sweep(source, countZero, maxRecords, records, reach, budget);
-    return sweep.run(starts, startCount, depth);
+bool walkTracks(ImageSource& source, const int64_t* starts, size_t startCount,
+                GrowableArray<WalkedRecord>& records, WalkReach* reach, MemoryBudget& budget) {
+    Sweep sweep(source, records, reach, budget);
+    return sweep.run(starts, startCount);
+}
+
+uint32_t successorInFileOrder(const GrowableArray<WalkedRecord>& records, uint32_t i) {
+    const int64_t after = nextRecordPosition(records[i]);
+    const uint32_t n = static_cast<uint32_t>(records.size());
+    if (i + 1 < n && records[i + 1].position == after) {
+        return i + 1;
+    }
+    const WalkedRecord* begin = records.data();
+    const WalkedRecord* end = begin + n;
+    const WalkedRecord* found = std::lower_bound(
+        begin, end, after,
+        [](const WalkedRecord& r, int64_t position) { return r.position < position; });
+    return found != end && found->position == after ? static_cast<uint32_t>(found - begin)
+                                                    : kNoRecord;
+}
+
+bool settleLookups(const GrowableArray<WalkedRecord>& records, WalkReach* reach, size_t count,
+                   MemoryBudget& budget) {
+    // For each record, the records of its walk before the first one of count
+    // 0, from it on. A successor lies later in the file, so one pass from the
+    // end sees it settled first.
+    GrowableArray<uint32_t> beforeCountZero(budget);
+    const uint32_t n = static_cast<uint32_t>(records.size());
+    if (!beforeCountZero.resize(n, 0)) {
+        return false;
+    }
+    for (uint32_t i = n; i-- > 0;) {
+        if (records[i].sectorCount == 0) {
+            beforeCountZero[i] = 0;
+            continue;
+        }
+        const uint32_t next = successorInFileOrder(records, i);
+        // No record of count 0 ahead: as far as any listing can go.
+        beforeCountZero[i] = next == kNoRecord || beforeCountZero[next] == kNoRecord
+                                 ? kNoRecord
+                                 : beforeCountZero[next] + 1;
+    }
+    for (size_t s = 0; s < count; ++s) {
+        WalkReach& r = reach[s];
+        const uint32_t lookup =
+            r.first == kNoRecord ? 0 : std::min(r.listedRecords, beforeCountZero[r.first]);
+        r.lookupRecords = lookup;
+        r.lookupFailed = r.listingFailed && lookup == r.listedRecords;
+    }
+    return true;
 }
 
 }  // namespace d88

@@ -7,6 +7,8 @@
 //     record,
 //   - for a sector lookup, before a record whose sector count is 0 (a listing
 //     of the track's IDs passes such a record).
+// The sweep below walks as a listing does; settleLookups then cuts each
+// lookup short at its first record of count 0.
 //
 // Every track start of every disk is walked at once, in file order. Walks
 // only move forward, so walks that reach the same record reach it at the
@@ -55,25 +57,29 @@ struct WalkReach {
     uint32_t first = kNoRecord;  // the start's own record; none when unreadable
     uint32_t lookupRecords = 0;  // the records that a sector lookup searches
     uint32_t listedRecords = 0;  // the records that a listing gives
-    // A record of sector count 0 ended the lookup; the listing, which
-    // includes that record, goes on after it.
-    bool listingGoesOn = false;
-    bool readFailed = false;  // a read error, not the end of the file, ended it
+    bool listingFailed = false;  // a read error, not the end of the file, ended the listing
+    bool lookupFailed = false;   // ... and the lookup, which no record of count 0 ended before
 };
 
 static_assert(sizeof(WalkReach) == 16);
 
-enum class CountZero { EndsTheWalk, IsPassed };
+// Walks from every start at once, as a listing walks (records of count 0 are
+// passed), and fills `reach`, one entry per start, with first, listedRecords
+// and listingFailed. The starts are distinct positions in ascending order.
+// `records` gets every record reached, in file order. False when memory ran
+// out.
+bool walkTracks(ImageSource& source, const int64_t* starts, size_t startCount,
+                GrowableArray<WalkedRecord>& records, WalkReach* reach, MemoryBudget& budget);
 
-// Walks from every start at once and fills `reach`, one entry per start. The
-// starts are distinct positions in ascending order, and the record at each is
-// the depth-th of its walk. With CountZero::EndsTheWalk a walk ends at a
-// record of count 0, which it includes for the listing; with
-// CountZero::IsPassed it goes on (a listing's continuation). `records` gets
-// every record reached, in file order, maxRecords at most. False when memory
-// ran out.
-bool walkTracks(ImageSource& source, const int64_t* starts, size_t startCount, int64_t depth,
-                CountZero countZero, size_t maxRecords, GrowableArray<WalkedRecord>& records,
-                WalkReach* reach, MemoryBudget& budget);
+// The record that follows record i in a walk (the one at its next record
+// position), among records in file order; kNoRecord where no walk reached one.
+uint32_t successorInFileOrder(const GrowableArray<WalkedRecord>& records, uint32_t i);
+
+// Sets lookupRecords and lookupFailed of every reach that walkTracks filled:
+// a lookup walks the listing's records up to, not including, the first one
+// of sector count 0. `records` are those of walkTracks, in file order. False
+// when memory ran out.
+bool settleLookups(const GrowableArray<WalkedRecord>& records, WalkReach* reach, size_t count,
+                   MemoryBudget& budget);
 
 }  // namespace d88

@@ -25,6 +25,27 @@ void upperCaseAscii(char* text) {
     }
 }
 
+namespace {
+
+bool isShiftJisLeadByte(unsigned char byte) {
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+}  // namespace
+
+void upperCaseOneByteLetters(char* text) {
+    for (char* p = text; *p != '\0'; ++p) {
+        if (isShiftJisLeadByte(static_cast<unsigned char>(*p))) {
+            if (p[1] == '\0') {
+                break;
+            }
+            ++p;
+        } else if (*p >= 'a' && *p <= 'z') {
+            *p = static_cast<char>(*p - ('a' - 'A'));
+        }
+    }
+}
+
 int entrySectorCount(const TitleDirectoryEntry& entry) {
     return (entry.endTrack - entry.startTrack) * kSectorsPerLogicalTrack + entry.endSector -
            entry.startSector + 1;

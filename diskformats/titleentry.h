@@ -46,6 +46,12 @@ bool filterSelects(const char* filter, const char* name);
 // filter is typed in lower or upper case, the names on disk are upper case.
 void upperCaseAscii(char* text);
 
+// Upper-cases a to z only where they stand as one-byte characters of
+// Shift-JIS: a lead byte (0x81 to 0x9F, 0xE0 to 0xFC) and the byte after it
+// stay as they are, so that a two-byte character, many of whose second
+// bytes lie in a to z, never turns into another one.
+void upperCaseOneByteLetters(char* text);
+
 // The sectors that the entry spans; zero or negative when its end lies
 // before its start, and then its file is empty.
 int entrySectorCount(const TitleDirectoryEntry& entry);

@@ -1,8 +1,9 @@
 // d88put's planning over arbitrary image bytes with steered targets: every
 // plan made is applied to an in-memory copy of the image, which must hold
 // exactly the image with the plan laid over it (anything else is a fault),
-// and is then read back through a fresh reader, as d88put does before it
-// puts a result in place. Nothing is written outside memory.
+// and must then read back through a fresh reader, as d88put checks before it
+// puts a result in place: the same structure, the same plan, the planned
+// bytes. Nothing is written outside memory.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -60,7 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::fprintf(stderr, "the result is not the image with the plan laid over it\n");
         std::abort();
     }
-    // A crafted image may read back otherwise (d88put then keeps its target).
-    (void)d88put::resultReadsBackAsPlanned(resultFile.path(), target, plan, file);
+    // A plan writes no byte of the structure, so the result's walks are the
+    // image's: it must make the same plan and read the planned bytes back.
+    if (!d88put::resultReadsBackAsPlanned(image, imageFile.fd(), resultFile.fd(), resultFile.path(),
+                                          target, plan, file)) {
+        std::fprintf(stderr, "the result does not read back as planned\n");
+        std::abort();
+    }
     return 0;
 }

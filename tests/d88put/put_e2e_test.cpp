@@ -38,6 +38,48 @@ Bytes plainDisk() {
     return disk.build();
 }
 
+// Track index 1 starts inside the data of sector 2 of track index 0, where
+// that data holds a record header of its own (C 0 H 1 R 1 N 1, one record,
+// no data): writing sector 2 would take track 1's only record away.
+Bytes trackInsideASector() {
+    DiskBuilder disk;
+    disk.addStandardTrack(0, 1, 4, 1);
+    Bytes data = sectorPattern(0, 2, 256);
+    const uint8_t header[16] = {0, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    std::copy(std::begin(header), std::end(header), data.begin() + 64);
+    disk.setSectorData(0, 2, data);
+    // Sector 2's data begins after the disk header and one record of 16 + 256.
+    disk.setTrackOffset(1, 0x2B0 + 272 + 16 + 64);
+    return disk.build();
+}
+
+// Disk 1 begins where the data of the last sector of disk 0 begins: its
+// header is those 256 bytes (zero but for a disk size of one bare header)
+// and 432 zero bytes after them.
+Bytes diskInsideASector() {
+    DiskBuilder disk;
+    disk.addStandardTrack(0, 1, 2, 1);
+    Bytes last(256, 0);
+    putLe32(last, 0x1C, 0x2B0);
+    disk.setSectorData(0, 2, last);
+    // Its data follows the disk header and two record headers and one sector.
+    disk.setDiskSize(0x2B0 + 272 + 16);
+    Bytes image = disk.build();
+    image.insert(image.end(), 0x2B0 - 256, 0);
+    return image;
+}
+
+// A 2HD layout disk whose directory 0 names two files whose names differ
+// only in second bytes of two-byte characters: テスト (83 65 83 58 83 67)
+// at logical track 3 sector 4, and ウスエ (83 45 83 58 83 47), the same
+// name upper-cased byte by byte, at logical track 4 sector 1.
+Bytes katakanaDisk() {
+    TitleDisk d(TitleLayout::TwoHD);
+    d.addEntry(0, {sjis("テスト"), 3, 4, 3, 4, {}});
+    d.addEntry(0, {sjis("ウスエ"), 4, 1, 4, 1, {}});
+    return d.build();
+}
+
 // Track index 1 names the records of track index 0 again.
 Bytes aliasedDisk() {
     DiskBuilder disk;
@@ -157,9 +199,88 @@ std::vector<RefusalCase> refusalCases() {
         {"sector 0",
          plainDisk(),
          some,
-         {"--in-place", "@IMAGE", "sectors", "0", "0", "08", "@FILE"},
+         {"--in-place", "@IMAGE", "sectors", "0", "0", "0", "@FILE"},
          1,
          sjis("ディスク 0 トラック 0 セクタ 0: セクタが見つかりません\n")},
+        {"a disk that is no number",
+         plainDisk(),
+         some,
+         {"--in-place", "@IMAGE", "sectors", "zz", "0", "1", "@FILE"},
+         1,
+         sjis("zz は数ではありません (10 進数、0x で始まる 16 進数、0 で始まる 8 "
+              "進数のどれかです)\n") +
+             kSeeHelp},
+        {"0x without digits",
+         plainDisk(),
+         some,
+         {"--in-place", "@IMAGE", "sectors", "0x", "0", "1", "@FILE"},
+         1,
+         sjis("0x は数ではありません (10 進数、0x で始まる 16 進数、0 で始まる 8 "
+              "進数のどれかです)\n") +
+             kSeeHelp},
+        {"a track with junk after its digits",
+         plainDisk(),
+         some,
+         {"--in-place", "@IMAGE", "sectors", "0", "1x", "1", "@FILE"},
+         1,
+         sjis("1x は数ではありません (10 進数、0x で始まる 16 進数、0 で始まる 8 "
+              "進数のどれかです)\n") +
+             kSeeHelp},
+        {"8 among octal digits",
+         plainDisk(),
+         some,
+         {"--in-place", "@IMAGE", "sectors", "0", "0", "08", "@FILE"},
+         1,
+         sjis("08 は数ではありません (10 進数、0x で始まる 16 進数、0 で始まる 8 "
+              "進数のどれかです)\n") +
+             kSeeHelp},
+        {"a sign",
+         plainDisk(),
+         some,
+         {"--in-place", "@IMAGE", "sectors", "0", "-1", "1", "@FILE"},
+         1,
+         sjis("-1 は数ではありません (10 進数、0x で始まる 16 進数、0 で始まる 8 "
+              "進数のどれかです)\n") +
+             kSeeHelp},
+        {"a sector beyond 32 bits",
+         plainDisk(),
+         some,
+         {"--in-place", "@IMAGE", "sectors", "0", "0", "4294967297", "@FILE"},
+         1,
+         sjis("4294967297 は大きすぎます\n") + kSeeHelp},
+        {"--disk= with junk",
+         directoryDisk(),
+         some,
+         {"--in-place", "--disk=1x", "@IMAGE", "dir", "0", "FILE", "@FILE"},
+         1,
+         sjis("1x は数ではありません (10 進数、0x で始まる 16 進数、0 で始まる 8 "
+              "進数のどれかです)\n") +
+             kSeeHelp},
+        {"--disk= without a value",
+         layoutDisk(),
+         some,
+         {"--in-place", "--disk=", "@IMAGE", "title", "FILE", "@FILE"},
+         1,
+         sjis("オプション --disk には値が必要です\n") + kSeeHelp},
+        {"OUT is FILE",
+         plainDisk(),
+         some,
+         {"-o", "@FILE", "@IMAGE", "sectors", "0", "0", "1", "@FILE"},
+         1,
+         sjis("ファイル「@FILE」: FILE と同じファイルなので書き出しません\n")},
+        {"a sector holding another track's record header",
+         trackInsideASector(),
+         Bytes(256, 0xAA),
+         {"--in-place", "@IMAGE", "sectors", "0", "0", "2", "@FILE"},
+         1,
+         sjis("ディスク 0 トラック 0 セクタ 2: データがディスク 0 トラック 1 "
+              "のセクタのヘッダと重なります\n")},
+        {"a sector holding another disk's header",
+         diskInsideASector(),
+         some,
+         {"-o", "@OUT", "@IMAGE", "sectors", "0", "0", "2", "@FILE"},
+         1,
+         sjis("ディスク 0 トラック 0 セクタ 2: データがディスク 1 のヘッダと重なります\n")},
         {"a sector the track lacks",
          plainDisk(),
          some,
@@ -299,6 +420,78 @@ TEST_F(PutProgram, ADryRunListsTheSectorsAndWritesNothing) {
     EXPECT_EQ(result.out, expected);
     EXPECT_EQ(result.err, "");
     const Files files{{"image.d88", image}, {"new.bin", text("some bytes")}};
+    EXPECT_EQ(work_.contents(), files);
+}
+
+// What the plan would do to the structure is known before writing: the dry
+// run refuses what the run refuses, with the same message.
+TEST_F(PutProgram, ADryRunRefusesWhatTheRunRefuses) {
+    for (const auto& [image, sector] :
+         {std::pair{trackInsideASector(), "2"}, std::pair{diskInsideASector(), "2"}}) {
+        ASSERT_TRUE(writeFile(path("image.d88"), image));
+        ASSERT_TRUE(writeFile(path("new.bin"), Bytes(256, 0xAA)));
+        const RunResult dry =
+            run({"-n", path("image.d88"), "sectors", "0", "0", sector, path("new.bin")});
+        const RunResult real = run({"-o", path("out.d88"), path("image.d88"), "sectors", "0", "0",
+                                    sector, path("new.bin")});
+        EXPECT_EQ(dry.status, 1);
+        EXPECT_EQ(dry.out, "");
+        EXPECT_NE(dry.err, "");
+        EXPECT_EQ(real.status, dry.status);
+        EXPECT_EQ(real.err, dry.err);
+        const Files files{{"image.d88", image}, {"new.bin", Bytes(256, 0xAA)}};
+        EXPECT_EQ(work_.contents(), files);
+    }
+}
+
+// The sector before the one whose data holds track 1's record may be
+// written: only the bytes of the structure are refused.
+TEST_F(PutProgram, TheSectorsAroundAHiddenRecordAreWritten) {
+    const Bytes image = trackInsideASector();
+    ASSERT_TRUE(writeFile(path("image.d88"), image));
+    ASSERT_TRUE(writeFile(path("new.bin"), Bytes(256, 0xAA)));
+    const RunResult result =
+        run({"-o", path("out.d88"), path("image.d88"), "sectors", "0", "0", "1", path("new.bin")});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    Bytes expected = image;
+    std::fill_n(expected.begin() + 0x2B0 + 16, 256, 0xAA);
+    EXPECT_EQ(readFile(path("out.d88")), expected);
+}
+
+// The name is upper-cased only where it stands as one-byte characters, so
+// テスト names テスト and never ウスエ, whatever case its letters are in.
+TEST_F(PutProgram, ATwoByteNameNamesItsOwnFile) {
+    const Bytes image = katakanaDisk();
+    ASSERT_TRUE(writeFile(path("image.d88"), image));
+    ASSERT_TRUE(writeFile(path("new.bin"), text("some bytes")));
+    const RunResult result =
+        run({"-n", path("image.d88"), "title", sjis("テスト"), path("new.bin")});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    // Logical track 3 of directory 0 is track index 6, cylinder 1, head 1.
+    EXPECT_EQ(result.out,
+              "0 6 1 1 4 3 0 10 1014 " + std::to_string(layoutDataPosition(6, 4)) + "\n");
+    const RunResult mixed =
+        run({"-n", path("image.d88"), "title", sjis("ウスエ"), path("new.bin")});
+    EXPECT_EQ(mixed.status, 0);
+    EXPECT_EQ(mixed.out,
+              "0 8 2 0 1 3 0 10 1014 " + std::to_string(layoutDataPosition(8, 1)) + "\n");
+}
+
+// FILE under another name is still FILE: the result would replace it.
+TEST_F(PutProgram, OutThatIsALinkToFileIsRefused) {
+    const Bytes image = plainDisk();
+    ASSERT_TRUE(writeFile(path("image.d88"), image));
+    ASSERT_TRUE(writeFile(path("new.bin"), Bytes(10, 0xEE)));
+    ASSERT_EQ(link(path("new.bin").c_str(), path("other.bin").c_str()), 0);
+    const RunResult result = run(
+        {"-o", path("other.bin"), path("image.d88"), "sectors", "0", "0", "1", path("new.bin")});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, sjis("ファイル「" + path("other.bin") +
+                               "」: FILE と同じファイルなので書き出しません\n"));
+    const Files files{
+        {"image.d88", image}, {"new.bin", Bytes(10, 0xEE)}, {"other.bin", Bytes(10, 0xEE)}};
     EXPECT_EQ(work_.contents(), files);
 }
 

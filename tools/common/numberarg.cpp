@@ -1,6 +1,8 @@
 #include "numberarg.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 
 namespace d88tools {
 
@@ -52,6 +54,29 @@ int parseNumber(const char* text) {
         }
     }
     return static_cast<int>(negative ? -magnitude : magnitude);
+}
+
+}  // namespace d88tools
+
+namespace d88tools {
+
+NumberWord parseWholeNumber(const char* text, int* value) {
+    // strtol alone would take leading space, a sign, and stop quietly at
+    // the first stranger: each is refused here before or after it.
+    if (text == nullptr || *text < '0' || *text > '9') {
+        return NumberWord::NotANumber;
+    }
+    errno = 0;
+    char* end = nullptr;
+    const long long read = std::strtoll(text, &end, 0);
+    if (end == text || *end != '\0') {
+        return NumberWord::NotANumber;
+    }
+    if (errno == ERANGE || read > INT32_MAX) {
+        return NumberWord::TooLarge;
+    }
+    *value = static_cast<int>(read);
+    return NumberWord::Read;
 }
 
 }  // namespace d88tools

@@ -10,6 +10,14 @@ namespace d88tools {
 // signed 32-bit range saturate at its bounds.
 int parseNumber(const char* text);
 
+enum class NumberWord { Read, NotANumber, TooLarge };
+
+// The strict reading, for a program that writes where the number says: the
+// whole word must be digits of one base (decimal, 0x or 0X and hex, a
+// leading 0 and octal), with no sign, space or anything after them, and the
+// value at most INT32_MAX. `value` is set only when the word is Read.
+NumberWord parseWholeNumber(const char* text, int* value);
+
 }  // namespace d88tools
 
 namespace d88title {

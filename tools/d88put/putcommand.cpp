@@ -101,8 +101,25 @@ bool parseOptions(int argc, char** argv, Options* options, const Console& consol
     return true;
 }
 
+// A disk, track or sector number; false, with the message written, for a
+// word that is not wholly one: a typo must not name disk or sector 0.
+bool readNumber(const char* word, int* value, const Console& console) {
+    switch (d88tools::parseWholeNumber(word, value)) {
+        case d88tools::NumberWord::Read:
+            return true;
+        case d88tools::NumberWord::NotANumber:
+            usageError(console, kNotANumber, word);
+            return false;
+        case d88tools::NumberWord::TooLarge:
+            usageError(console, kNumberTooLarge, word);
+            return false;
+    }
+    return false;
+}
+
 // The target from the operands after IMAGE; false, with the message
-// written, for a form it does not know or the wrong number of operands.
+// written, for a form it does not know, the wrong number of operands or a
+// number that does not read.
 bool parseTarget(const Options& options, Target* target, const Console& console) {
     const std::vector<const char*>& words = options.operands;
     if (words.size() < 2) {
@@ -120,16 +137,25 @@ bool parseTarget(const Options& options, Target* target, const Console& console)
         return false;
     }
     target->fileName = words.back();
-    target->disk = options.disk != nullptr ? d88tools::parseNumber(options.disk) : 0;
+    target->disk = 0;
+    if (options.disk != nullptr && *options.disk == '\0') {
+        usageError(console, kOptionNeedsValue, "--disk");
+        return false;
+    }
+    if (options.disk != nullptr && !readNumber(options.disk, &target->disk, console)) {
+        return false;
+    }
     if (form == "sectors") {
         if (options.disk != nullptr) {
             usageError(console, kDiskOptionWithSectors);
             return false;
         }
         target->form = Form::Sectors;
-        target->disk = d88tools::parseNumber(words[2]);
-        target->track = d88tools::parseNumber(words[3]);
-        target->sector = d88tools::parseNumber(words[4]);
+        if (!readNumber(words[2], &target->disk, console) ||
+            !readNumber(words[3], &target->track, console) ||
+            !readNumber(words[4], &target->sector, console)) {
+            return false;
+        }
     } else if (form == "dir") {
         target->form = Form::Directory;
         const char* mode = words[2];
@@ -142,9 +168,10 @@ bool parseTarget(const Options& options, Target* target, const Console& console)
         target->name = words[3];
     } else {
         target->form = Form::Title;
-        // Matched as d88title's name filter matches: upper-cased, a to z only.
+        // Matched as d88title's name filter matches, upper-cased, but never
+        // inside a two-byte character: the file written is the one named.
         std::string name = words[2];
-        d88title::upperCaseAscii(name.data());
+        d88title::upperCaseOneByteLetters(name.data());
         target->name = name;
     }
     return true;
@@ -236,10 +263,12 @@ bool openImage(const char* path, OpenImage* image, const Console& console) {
     return true;
 }
 
-// -o OUT: never the image, and never an output that the process holds open
-// already (/dev/stdout, /dev/fd/N), which could only be written as a stream,
-// before the result was checked.
-bool outputMayBeReplaced(const char* output, const OpenImage& image, const Console& console) {
+// -o OUT: never the image, never FILE (whose bytes the user still needs),
+// and never an output that the process holds open already (/dev/stdout,
+// /dev/fd/N), which could only be written as a stream, before the result
+// was checked.
+bool outputMayBeReplaced(const char* output, const char* file, const OpenImage& image,
+                         const Console& console) {
     const Place place{.file = output};
     if (d88tools::pathIsFile(output, image.identity)) {
         d88tools::warnOutput(console, place, OutputStatus::SameFileAsImage);
@@ -247,7 +276,14 @@ bool outputMayBeReplaced(const char* output, const OpenImage& image, const Conso
         return false;
     }
     struct stat st {};
-    if (::stat(output, &st) == 0 && d88tools::descriptorHoldingForWriting(output, st) >= 0) {
+    const bool exists = ::stat(output, &st) == 0;
+    struct stat fileStat {};
+    if (exists && ::stat(file, &fileStat) == 0 &&
+        d88tools::isSameFile(st, {fileStat.st_dev, fileStat.st_ino})) {
+        d88tools::warn(console, place, "%s", kOutputIsFile);
+        return false;
+    }
+    if (exists && d88tools::descriptorHoldingForWriting(output, st) >= 0) {
         d88tools::warn(console, place, "%s", kOutputAlreadyOpen);
         d88tools::warn(console, {}, "%s", kOutputMustBeFile);
         return false;
@@ -258,8 +294,8 @@ bool outputMayBeReplaced(const char* output, const OpenImage& image, const Conso
 // Writes the result into a temporary file beside the target, checks it, and
 // only then renames it over the target; on every other way out the temporary
 // file goes and the target is as it was.
-int replaceWithResult(const char* target, const OpenImage& image, const Target& what,
-                      const Plan& plan, const std::vector<uint8_t>& file, const Console& console,
+int replaceWithResult(const char* target, OpenImage& image, const Target& what, const Plan& plan,
+                      const std::vector<uint8_t>& file, const Console& console,
                       const PutHooks* hooks) {
     const Place place{.file = target};
     d88tools::PendingReplacement result;
@@ -278,8 +314,8 @@ int replaceWithResult(const char* target, const OpenImage& image, const Target& 
     if (hooks != nullptr && hooks->afterWrite) {
         hooks->afterWrite(result.descriptor());
     }
-    if (!resultIsAsPlanned(image.fd, result.descriptor(), result.temporaryPath(), what, plan,
-                           file)) {
+    if (!resultIsAsPlanned(image.reader, image.fd, result.descriptor(), result.temporaryPath(),
+                           what, plan, file)) {
         d88tools::warn(console, place, "%s", kVerifyFailed);
         return kResultDiffers;
     }
@@ -309,7 +345,7 @@ int run(const Options& options, const Console& console, const PutHooks* hooks) {
         return kRefusedStatus;
     }
     if (!options.dryRun && options.output != nullptr &&
-        !outputMayBeReplaced(options.output, image, console)) {
+        !outputMayBeReplaced(options.output, target.fileName.c_str(), image, console)) {
         return kRefusedStatus;
     }
     const Place filePlace{.file = target.fileName.c_str()};

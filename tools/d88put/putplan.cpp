@@ -292,6 +292,28 @@ bool sharesNoData(const Context& at) {
     return true;
 }
 
+// Refuses a sector whose data holds a byte of the image's structure (a
+// disk's header, a record's header that some track's walk reaches), which
+// the write would change: other tracks or disks would lose their records.
+bool writesNoStructure(const Context& at) {
+    for (const SectorWrite& w : at.plan->writes) {
+        DiskImage::StructurePart part;
+        if (!at.image.findStructure(w.position, w.length(), &part)) {
+            continue;
+        }
+        if (part.track < 0) {
+            d88tools::warn(at.console, at.sector(w.track, w.id.r), kSectorHoldsDiskHeader,
+                           part.disk);
+        } else {
+            d88tools::warn(at.console, at.sector(w.track, w.id.r), kSectorHoldsRecordHeader,
+                           part.disk, part.track);
+        }
+        return false;
+    }
+    // Without the memory to know the structure, nothing is known safe.
+    return !at.image.outOfMemory();
+}
+
 }  // namespace
 
 int makePlan(DiskImage& image, const Target& target, int64_t fileSize, Plan* plan,
@@ -314,7 +336,7 @@ int makePlan(DiskImage& image, const Target& target, int64_t fileSize, Plan* pla
             status = planTitleFile(at);
             break;
     }
-    if (status != kPlanned || !sharesNoData(at)) {
+    if (status != kPlanned || !sharesNoData(at) || !writesNoStructure(at)) {
         plan->writes.clear();
         return kRefused;
     }

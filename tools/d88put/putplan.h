@@ -2,8 +2,10 @@
 // of the run or of the file's span, where its data lies in the image (as the
 // reader locates it), which bytes of FILE go there and how many zero bytes
 // follow them. A plan is made only when every sector is there, holds enough
-// data and shares its data with no other sector of the plan nor with the
-// directory that names the file; otherwise the refusal is reported.
+// data and shares its data with no other sector of the plan, with the
+// directory that names the file, nor with the image's structure (a disk's
+// header, a record's header that any track's walk reaches); otherwise the
+// refusal is reported.
 #pragma once
 
 #include <cstdint>

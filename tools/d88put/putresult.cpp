@@ -117,18 +117,96 @@ bool resultMatchesImageAndPlan(int image, int result, const Plan& plan,
     return true;
 }
 
-bool resultReadsBackAsPlanned(const char* resultPath, const Target& target, const Plan& plan,
+namespace {
+
+// Bytes of a file read in ascending positions through one block.
+class ForwardReader {
+  public:
+    explicit ForwardReader(int fd) : fd_(fd), block_(new uint8_t[kBlock]) {}
+
+    // The `length` bytes at `position` (at most kBlock), or null where the
+    // file holds fewer or the read failed.
+    const uint8_t* at(int64_t position, size_t length) {
+        if (position < start_ ||
+            position + static_cast<int64_t>(length) > start_ + static_cast<int64_t>(held_)) {
+            start_ = position;
+            if (!readAt(fd_, position, block_.get(), kBlock, &held_)) {
+                held_ = 0;
+            }
+        }
+        if (position + static_cast<int64_t>(length) > start_ + static_cast<int64_t>(held_)) {
+            return nullptr;
+        }
+        return block_.get() + (position - start_);
+    }
+
+  private:
+    int fd_;
+    std::unique_ptr<uint8_t[]> block_;
+    int64_t start_ = 0;
+    size_t held_ = 0;
+};
+
+// Every part of the structure at the same place, with the same bytes: the
+// walks of every track then go the same way in both, and list the same IDs.
+bool sameStructure(DiskImage& original, DiskImage& again, int image, int result) {
+    if (original.diskCount() != again.diskCount()) {
+        return false;
+    }
+    const int64_t parts = original.structurePartCount();
+    if (parts == 0 || again.structurePartCount() != parts) {
+        return false;
+    }
+    ForwardReader imageBytes(image);
+    ForwardReader resultBytes(result);
+    for (int64_t i = 0; i < parts; ++i) {
+        DiskImage::StructurePart was;
+        DiskImage::StructurePart is;
+        if (!original.structurePart(i, &was) || !again.structurePart(i, &is) ||
+            was.position != is.position || was.length != is.length) {
+            return false;
+        }
+        const size_t length = static_cast<size_t>(was.length);
+        // The disk headers come first and are few: read each on its own.
+        if (i < original.diskCount()) {
+            uint8_t before[sizeof(DiskHeader)];
+            uint8_t after[sizeof(DiskHeader)];
+            size_t got = 0;
+            size_t resultGot = 0;
+            if (length > sizeof before || !readAt(image, was.position, before, length, &got) ||
+                !readAt(result, was.position, after, length, &resultGot) || got != length ||
+                resultGot != length || std::memcmp(before, after, length) != 0) {
+                return false;
+            }
+            continue;
+        }
+        const uint8_t* before = imageBytes.at(was.position, length);
+        const uint8_t* after = resultBytes.at(was.position, length);
+        if (before == nullptr || after == nullptr || std::memcmp(before, after, length) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool resultReadsBackAsPlanned(DiskImage& original, int image, int result, const char* resultPath,
+                              const Target& target, const Plan& plan,
                               const std::vector<uint8_t>& file) {
     std::FILE* quiet = std::fopen("/dev/null", "w");
     if (quiet == nullptr) {
         return false;
     }
     DiskImage again;
+    if (!again.open(resultPath) || !sameStructure(original, again, image, result)) {
+        std::fclose(quiet);
+        return false;
+    }
     Plan replanned;
     // Refusals were told when the plan was made; here they only mean a difference.
     const d88tools::Console silent{quiet, quiet, d88tools::Numbers::Decimal};
-    const bool samePlan = again.open(resultPath) &&
-                          makePlan(again, target, static_cast<int64_t>(file.size()), &replanned,
+    const bool samePlan = makePlan(again, target, static_cast<int64_t>(file.size()), &replanned,
                                    silent) == kPlanned &&
                           replanned.writes == plan.writes;
     std::fclose(quiet);
@@ -184,10 +262,10 @@ bool writeResult(int image, int result, const Plan& plan, const std::vector<uint
     return true;
 }
 
-bool resultIsAsPlanned(int image, int result, const char* resultPath, const Target& target,
-                       const Plan& plan, const std::vector<uint8_t>& file) {
+bool resultIsAsPlanned(DiskImage& original, int image, int result, const char* resultPath,
+                       const Target& target, const Plan& plan, const std::vector<uint8_t>& file) {
     return resultMatchesImageAndPlan(image, result, plan, file) &&
-           resultReadsBackAsPlanned(resultPath, target, plan, file);
+           resultReadsBackAsPlanned(original, image, result, resultPath, target, plan, file);
 }
 
 }  // namespace d88put

@@ -21,15 +21,17 @@ bool writeResult(int image, int result, const Plan& plan, const std::vector<uint
 bool resultMatchesImageAndPlan(int image, int result, const Plan& plan,
                                const std::vector<uint8_t>& file);
 
-// Whether a reader opened on the result makes the same plan for the target
-// and reads the planned bytes from each sector. Not so where the data
-// written holds what the walks read, such as a record's header that a track
-// entry names in the middle of another sector's data.
-bool resultReadsBackAsPlanned(const char* resultPath, const Target& target, const Plan& plan,
+// Whether a reader opened on the result finds the image's whole structure
+// as `original` (a reader of the image) finds it: the same disks, the same
+// disk headers and record headers at the same positions with the same
+// bytes, and so the same listing of every track; and whether it makes the
+// same plan for the target and reads the planned bytes from each sector.
+bool resultReadsBackAsPlanned(DiskImage& original, int image, int result, const char* resultPath,
+                              const Target& target, const Plan& plan,
                               const std::vector<uint8_t>& file);
 
 // Both.
-bool resultIsAsPlanned(int image, int result, const char* resultPath, const Target& target,
-                       const Plan& plan, const std::vector<uint8_t>& file);
+bool resultIsAsPlanned(DiskImage& original, int image, int result, const char* resultPath,
+                       const Target& target, const Plan& plan, const std::vector<uint8_t>& file);
 
 }  // namespace d88put

@@ -2,6 +2,7 @@
 // game-disk layouts, on the first disk and on a later disk of an image: the
 // whole result against the same disks built with the new contents, the rest
 // of the span zero; and the checks of a result before it is put in place.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,6 +14,9 @@
 
 #include "casename.h"
 #include "dirdisk.h"
+#include "diskimage.h"
+#include "putplan.h"
+#include "putresult.h"
 #include "puttest.h"
 #include "sjis.h"
 #include "titledisk.h"
@@ -183,6 +187,60 @@ TEST_F(ResultCheck, AnInPlaceRunStoppedBeforeTheRenameLeavesTheImageIntact) {
         ASSERT_TRUE(WIFSIGNALED(status));
         EXPECT_EQ(WTERMSIG(status), signal);
         expectNothingChanged();
+    }
+}
+
+// The read-back compares the result's whole structure with the image's, not
+// only what the plan touches: a changed byte of any disk or record header,
+// even one that no walk looks at (a reserved byte), is a difference, while a
+// changed data byte outside the plan is left to the byte-by-byte check.
+TEST_F(ResultCheck, TheReadBackComparesEveryHeaderOfTheImage) {
+    // 2DD layout: track index 0 holds 16 records of 16 + 256 bytes, and the
+    // file's sectors lie on later tracks.
+    const struct {
+        const char* what;
+        size_t position;
+        bool readsBack;
+    } cases[] = {
+        {"nothing changed", 0, true},
+        {"the disk name", 1, false},
+        {"a reserved byte of the disk header", 0x12, false},
+        {"a reserved byte of track 0's ninth record header", 0x2B0 + 8 * 272 + 0x08, false},
+        {"the data size of track 0's last record header", 0x2B0 + 15 * 272 + 0x0E, false},
+        {"a data byte of track 0's third sector", 0x2B0 + 2 * 272 + 16 + 100, true},
+    };
+    const Bytes file = kShort;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DiskImage image;
+        ASSERT_TRUE(image.open(path("image.d88").c_str()));
+        d88put::Target target;
+        target.form = d88put::Form::Title;
+        target.name = "FILE";
+        target.fileName = "new.bin";
+        d88put::Plan plan;
+        std::FILE* sink = std::fopen("/dev/null", "w");
+        ASSERT_NE(sink, nullptr);
+        const d88tools::Console quiet{sink, sink, d88tools::Numbers::Decimal};
+        ASSERT_EQ(d88put::makePlan(image, target, static_cast<int64_t>(file.size()), &plan, quiet),
+                  d88put::kPlanned);
+        std::fclose(sink);
+        const int in = open(path("image.d88").c_str(), O_RDONLY);
+        const int out = open(path("result.d88").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(in, 0);
+        ASSERT_GE(out, 0);
+        ASSERT_TRUE(d88put::writeResult(in, out, plan, file));
+        if (c.position != 0) {
+            uint8_t byte = 0;
+            ASSERT_EQ(pread(out, &byte, 1, static_cast<off_t>(c.position)), 1);
+            byte ^= 0x01;
+            ASSERT_EQ(pwrite(out, &byte, 1, static_cast<off_t>(c.position)), 1);
+        }
+        EXPECT_EQ(d88put::resultReadsBackAsPlanned(image, in, out, path("result.d88").c_str(),
+                                                   target, plan, file),
+                  c.readsBack);
+        close(in);
+        close(out);
     }
 }
 

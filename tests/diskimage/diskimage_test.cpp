@@ -555,6 +555,103 @@ TEST_F(ReaderTest, ListingStopsAtTheRecordWhoseCountIsItsPosition) {
     EXPECT_EQ(image_.listSectorIds(0, ids, 256), 8);
 }
 
+// ---- Where the image's structure lies ----
+
+// Disk 0: track 0 of three records of 256 bytes, the first two of sector
+// count 0 (a lookup stops at once; the listing goes on to the third, of
+// count 3), and track 1 starting inside the data of track 0's second record,
+// at a record header planted there (one record, no data). Disk 1: one
+// track of one record.
+struct StructureImage {
+    Bytes bytes;
+    int64_t disk1 = 0;
+    int64_t hidden = 0;  // the planted record of disk 0 track 1
+};
+
+StructureImage structureImage() {
+    DiskBuilder first;
+    first.addStandardTrack(0, 1, 3, 1);
+    first.track(0)[0].sectorCount = 0;
+    first.track(0)[1].sectorCount = 0;
+    Bytes data(256, 0x11);
+    const uint8_t planted[16] = {9, 9, 9, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    std::copy(std::begin(planted), std::end(planted), data.begin() + 100);
+    first.setSectorData(0, 2, data);
+    first.setTrackOffset(1, kHeader + 272 + 16 + 100);
+    DiskBuilder second;
+    second.addStandardTrack(0, 1, 1, 1);
+    StructureImage image;
+    const Bytes firstBytes = first.build();
+    image.bytes = d88test::concat({firstBytes, second.build()});
+    image.disk1 = static_cast<int64_t>(firstBytes.size());
+    image.hidden = kHeader + 272 + 16 + 100;
+    return image;
+}
+
+TEST_F(ReaderTest, TheStructureIsEveryDiskAtAndEveryRecordAWalkReaches) {
+    const StructureImage s = structureImage();
+    const int64_t diskHeader = kHeader;
+    openImage(s.bytes);
+    const std::vector<std::pair<int64_t, int>> expected = {
+        {0, 0x2B0},
+        {s.disk1, 0x2B0},
+        {diskHeader, 16},
+        {diskHeader + 272, 16},  // reached only by the listing, past a count of 0
+        {s.hidden, 16},
+        {diskHeader + 2 * 272, 16},
+        {s.disk1 + diskHeader, 16},
+    };
+    ASSERT_EQ(image_.structurePartCount(), static_cast<int64_t>(expected.size()));
+    for (size_t i = 0; i < expected.size(); ++i) {
+        DiskImage::StructurePart part;
+        ASSERT_TRUE(image_.structurePart(static_cast<int64_t>(i), &part));
+        EXPECT_EQ(part.position, expected[i].first) << i;
+        EXPECT_EQ(part.length, expected[i].second) << i;
+    }
+}
+
+TEST_F(ReaderTest, FindStructureNamesTheFirstPartInTheRangeAndWhatReachesIt) {
+    const StructureImage s = structureImage();
+    const int64_t diskHeader = kHeader;
+    openImage(s.bytes);
+    const struct {
+        const char* what;
+        int64_t position;
+        int64_t length;
+        bool found;
+        int64_t at;
+        int disk;
+        int track;
+    } cases[] = {
+        {"the data of track 0's second record", diskHeader + 272 + 16, 256, true, s.hidden, 0, 1},
+        {"its bytes before the planted record", diskHeader + 272 + 16, 100, false, 0, 0, 0},
+        {"the last byte of the planted record", s.hidden + 15, 1, true, s.hidden, 0, 1},
+        {"the byte after it", s.hidden + 16, 100, false, 0, 0, 0},
+        {"the data of the first record", diskHeader + 16, 256, false, 0, 0, 0},
+        {"one byte more", diskHeader + 16, 257, true, diskHeader + 272, 0, 0},
+        {"the last byte of disk 0", s.disk1 - 1, 2, true, s.disk1, 1, -1},
+        {"disk 1's track", s.disk1 + diskHeader, 16, true, s.disk1 + diskHeader, 1, 0},
+        {"the first disk's name", 3, 5, true, 0, 0, -1},
+        {"nothing", 100, 0, false, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DiskImage::StructurePart part{};
+        ASSERT_EQ(image_.findStructure(c.position, c.length, &part), c.found);
+        if (c.found) {
+            EXPECT_EQ(part.position, c.at);
+            EXPECT_EQ(part.disk, c.disk);
+            EXPECT_EQ(part.track, c.track);
+        }
+    }
+    uint8_t buffer[256];
+    ASSERT_TRUE(image_.selectDisk(0));
+    EXPECT_EQ(image_.readSector(1, 9, 9, 9, 1, buffer, 256), 0) << "a record without data";
+    EXPECT_EQ(image_.listSectorIds(1, buffer, 256), 4);
+    EXPECT_EQ(image_.readSector(0, 0, 0, 1, 1, buffer, 256), 0) << "count 0 ends the lookup";
+    EXPECT_EQ(image_.listSectorIds(0, buffer, 256), 12);
+}
+
 }  // namespace
 
 namespace {

@@ -296,7 +296,6 @@ TEST_F(Replacement, TheProtectedFileIsRefusedUnderAnyName) {
     const FileIdentity image{st.st_dev, st.st_ino};
     d88tools::ReplaceOptions options;
     options.protectedFile = &image;
-    options.writeDirectlyWithoutTemporary = true;
     for (const char* name : {"image.d88", "link", "hard"}) {
         EXPECT_EQ(replace(path(name), options), OutputStatus::SameFileAsImage) << name;
     }

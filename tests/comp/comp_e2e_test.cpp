@@ -34,8 +34,8 @@ const std::string kSeeHelp = sjis("詳しくは comp --help を見てくださ�
 
 class CompProgram : public ::testing::Test {
   protected:
-    RunResult run(const std::vector<std::string>& args) {
-        return d88test::runProgram(COMP_BIN, args, dir_.path());
+    RunResult run(const std::vector<std::string>& args, const d88test::RunOptions& options = {}) {
+        return d88test::runProgram(COMP_BIN, args, dir_.path(), options);
     }
     void put(const std::string& name, const Bytes& bytes) {
         ASSERT_TRUE(d88test::writeFile(dir_.file(name), bytes));
@@ -203,10 +203,57 @@ TEST_F(CompProgram, AFailedWriteIsReportedAndKeepsTheOldFile) {
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, sjis("ファイル「/dev/full」: 書き出せません\n"));
     }
+    // A directory that is not there takes no temporary file either, and a
+    // regular file is never written but through one.
     const RunResult r = run({"a.txt", "no/such/folder.lz"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, sjis("ファイル「no/such/folder.lz」: 書き出せません\n"));
+    EXPECT_EQ(r.err, sjis("ファイル「no/such/folder.lz」: "
+                          "同じディレクトリに一時ファイルを作れないため書き出せません\n"));
     EXPECT_EQ(files(), (Files{{"a.txt", kInput}}));
+}
+
+// No temporary file can be made in the directory, though the files in it may
+// be written: comp refuses, saying why, and leaves every file as it was; a
+// direct write that failed part-way (here at a file-size limit) would leave
+// one cut short.
+TEST_F(CompProgram, AWritableFileInADirectoryItMayNotWriteIsRefusedAndLeftWhole) {
+    std::mt19937 random(7);
+    const Bytes input = comptest::randomBytes(random, 65535);  // compresses to 66112 bytes
+    constexpr long kLimit = 16384;
+    ASSERT_EQ(::mkdir(dir_.file("locked").c_str(), 0755), 0);
+    put("locked/a.txt", input);
+    put("locked/old.lz", text("old contents of the output"));
+    ASSERT_EQ(::chmod(dir_.file("locked").c_str(), 0555), 0);
+    const Files before = files();
+    struct Case {
+        std::vector<std::string> args;
+        std::string target;
+    };
+    const Case cases[] = {
+        {{"locked/a.txt"}, "locked/a.txt"},
+        {{"locked/a.txt", "locked/old.lz"}, "locked/old.lz"},
+        {{"locked/a.txt", "locked/new.lz"}, "locked/new.lz"},
+    };
+    for (const Case& c : cases) {
+        for (const bool limited : {false, true}) {
+            SCOPED_TRACE(c.target + (limited ? ", file-size limit" : ""));
+            d88test::RunOptions options;
+            options.obeyPermissions = true;
+            if (limited) {
+                options.fileSizeLimit = kLimit;
+            }
+            const RunResult r = run(c.args, options);
+            if (r.status == d88test::kCannotDropCapabilities) {
+                GTEST_SKIP() << "the capabilities of the superuser could not be dropped";
+            }
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err, sjis("ファイル「" + c.target +
+                                  "」: 同じディレクトリに一時ファイルを作れないため"
+                                  "書き出せません\n"));
+            EXPECT_EQ(files(), before);
+        }
+    }
 }
 
 TEST_F(CompProgram, StandardOutputAsTheOutputGetsTheCompressedBytes) {

@@ -307,24 +307,36 @@ TEST_F(DecompProgram, FileItMayNotWriteIsLeftAlone) {
     EXPECT_EQ(files(), (Files{{"packed", kExample}, {"readonly", text("old")}}));
 }
 
-// No temporary file can be made in the directory, but the file itself may
-// be written: it is written directly, as decomp always did.
-TEST_F(DecompProgram, AWritableFileInADirectoryItMayNotWriteIsWrittenDirectly) {
+// No temporary file can be made in the directory, though the file itself may
+// be written: it is refused and left as it was, never truncated and written
+// in place, which a failed write (here a file-size limit) would leave cut
+// short. A new file cannot be made there either.
+TEST_F(DecompProgram, AWritableFileInADirectoryItMayNotWriteIsRefusedAndLeftWhole) {
+    const Bytes packed = d88test::lzCompressFile(longText());
+    constexpr long kLimit = 16384;
+    ASSERT_LT(packed.size(), size_t{kLimit});
     ASSERT_EQ(::mkdir(dir_.file("locked").c_str(), 0755), 0);
-    put("locked/packed", kExample);
-    put("locked/out", text("old"));
+    put("locked/packed", packed);
+    put("locked/out", text("old contents of the output"));
     ASSERT_EQ(::chmod(dir_.file("locked").c_str(), 0555), 0);
-    const int status = run({"locked/packed", "locked/out"}, obeyingPermissions()).status;
-    if (status == d88test::kCannotDropCapabilities) {
-        GTEST_SKIP() << "the capabilities of the superuser could not be dropped";
+    const Files before = files();
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"locked/packed"},
+                                                 {"locked/packed", "locked/out"},
+                                                 {"locked/packed", "locked/new"}}) {
+        for (const bool limited : {false, true}) {
+            SCOPED_TRACE(args.back() + (limited ? ", file-size limit" : ""));
+            RunOptions options = obeyingPermissions();
+            if (limited) {
+                options.fileSizeLimit = kLimit;
+            }
+            const int status = run(args, options).status;
+            if (status == d88test::kCannotDropCapabilities) {
+                GTEST_SKIP() << "the capabilities of the superuser could not be dropped";
+            }
+            EXPECT_EQ(status, 1);
+            EXPECT_EQ(files(), before);
+        }
     }
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(run({"locked/packed", "locked/new"}, obeyingPermissions()).status, 1)
-        << "a file that does not exist cannot be created there either";
-    EXPECT_EQ(run({"locked/packed"}, obeyingPermissions()).status, 0);
-    EXPECT_EQ(files(), (Files{{"locked/", {}},
-                              {"locked/packed", kExampleDecoded},
-                              {"locked/out", kExampleDecoded}}));
 }
 
 // ---- Standard output and files held open ----

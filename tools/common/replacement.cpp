@@ -176,9 +176,6 @@ OutputStatus replaceFileContents(const char* path, const uint8_t* data, size_t s
     }
     PendingReplacement replacement;
     const OutputStatus begun = replacement.begin(path, options.program);
-    if (begun == OutputStatus::NoTemporaryFile && options.writeDirectlyWithoutTemporary) {
-        return writeInPlace(path, data, size, options.protectedFile);
-    }
     if (begun != OutputStatus::Done) {
         return begun;
     }

@@ -72,10 +72,6 @@ struct ReplaceOptions {
     const char* program = "d88tools";
     // A file that is never written, under any name (the image being read); may be null.
     const FileIdentity* protectedFile = nullptr;
-    // Where no temporary file can be created beside a target that may be
-    // written (a directory the user may not write, holding a file that the
-    // user may), write the target directly instead of failing.
-    bool writeDirectlyWithoutTemporary = false;
 };
 
 // Makes size bytes the whole contents of the path, in one go.
@@ -85,8 +81,12 @@ struct ReplaceOptions {
 // writing (/dev/stdout, /dev/fd/N redirected into a file), anything that is
 // no regular file (a device, a named pipe) and a symbolic link that leads
 // nowhere yet are written directly as openUserPath opens them: the first at
-// the descriptor's position, never reopened or truncated. The protected
-// file is refused (SameFileAsImage) before anything is touched.
+// the descriptor's position, never reopened or truncated. A regular file is
+// never written directly: where no temporary file can be made beside it (a
+// directory the user may not write), it is NoTemporaryFile and the file is
+// as it was, since a direct write that failed part-way would lose the data
+// it held. The protected file is refused (SameFileAsImage) before anything
+// is touched.
 OutputStatus replaceFileContents(const char* path, const uint8_t* data, size_t size,
                                  const ReplaceOptions& options);
 

@@ -3,6 +3,7 @@
 // error and every file in the directory afterwards; and decomp, run on what
 // comp wrote, giving back the input.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "casename.h"
 #include "lzcompress.h"
 #include "runprogram.h"
 #include "sjis.h"
+#include "stopat.h"
 #include "testdata.h"
 
 namespace {
@@ -339,5 +342,101 @@ TEST_F(CompProgram, HelpAndVersionPrintOnStandardOutput) {
     EXPECT_EQ(run({"-v", "--help", "--bogus"}).status, 0);
     EXPECT_EQ(files(), Files{});
 }
+
+// ---- A file-size limit, and stopped by a signal ----
+
+// An input whose compressed file is larger than the limit below.
+Bytes largeInput() {
+    return comptest::structuredData(11, 65535);
+}
+
+// What comp writes for that input when nothing stops it.
+Bytes largeInputCompressed() {
+    d88test::ScratchDir dir;
+    EXPECT_TRUE(d88test::writeFile(dir.file("input"), largeInput()));
+    EXPECT_EQ(d88test::runProgram(COMP_BIN, {"input", "packed"}, dir.path()).status, 0);
+    return d88test::readFile(dir.file("packed")).value_or(Bytes{});
+}
+
+// SIGXFSZ ignored by the caller, and at its default, where it would end comp
+// at its first write beyond the limit if comp let it: the write fails, the
+// temporary file is removed, and comp says that it could not write.
+TEST_F(CompProgram, FileSizeLimitLeavesTheOriginalWhole) {
+    constexpr long kLimit = 16384;
+    ASSERT_GT(largeInputCompressed().size(), size_t{kLimit});
+    put("input", largeInput());
+    put("old.lz", text("old"));
+    const Files before = files();
+    for (const bool signalAtDefault : {false, true}) {
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"input"}, {"input", "old.lz"}, {"input", "new.lz"}}) {
+            SCOPED_TRACE(args.back() + (signalAtDefault ? ", SIGXFSZ at its default" : ""));
+            d88test::RunOptions limited;
+            limited.fileSizeLimit = kLimit;
+            limited.fileSizeSignalAtDefault = signalAtDefault;
+            const RunResult r = run(args, limited);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err, sjis("ファイル「" + args.back() + "」: 書き出せません\n"));
+            EXPECT_EQ(files(), before);
+        }
+    }
+}
+
+struct StopCase {
+    int signal;
+    d88test::StopAt at;
+};
+
+std::vector<StopCase> everySignalAtEveryMoment() {
+    std::vector<StopCase> cases;
+    for (const int signal : d88test::kEndingSignals) {
+        for (const d88test::StopAt at : d88test::kEveryStop) {
+            cases.push_back({signal, at});
+        }
+    }
+    return cases;
+}
+
+class CompStopped : public CompProgram, public ::testing::WithParamInterface<StopCase> {};
+
+// comp, replacing its input, stops itself at a moment of its temporary file
+// (a library preloaded for the test); the test sees the file there, then
+// sends the signal and lets comp go on. The signal ends it and no temporary
+// file is left: the input stays whole, or, once the rename was asked for
+// with the signals held back, the compressed file stands whole.
+TEST_P(CompStopped, LeavesNoTemporaryFileAndTheFileWhole) {
+    const StopCase& c = GetParam();
+    SCOPED_TRACE(d88test::stopAtName(c.at));
+    static const Bytes compressed = largeInputCompressed();
+    const Bytes input = largeInput();
+    put("input", input);
+    d88test::RunOptions options;
+    options.environment = d88test::stopAtEnvironment(STOPAT_LIB, c.at);
+    std::map<std::string, std::string> whileStopped;
+    options.whenStopped = [&](pid_t pid) {
+        whileStopped = dir_.entries();
+        ::kill(pid, c.signal);
+        ::kill(pid, SIGCONT);
+    };
+    const RunResult r = run({"input"}, options);
+    EXPECT_EQ(r.status, 1000 + c.signal);
+    EXPECT_EQ(r.out + r.err, "");
+    const std::string whole(compressed.begin(), compressed.end());
+    const std::map<std::string, std::string> temporaryAt{
+        {"created", ""},
+        {"writing", whole.substr(0, whole.size() / 2)},
+        {"sync", whole},
+        {"rename", whole},
+    };
+    const std::string temporary = ".comp-" + std::to_string(r.pid) + "-0.tmp";
+    EXPECT_EQ(whileStopped, (std::map<std::string, std::string>{
+                                {"input", "file:" + std::string(input.begin(), input.end())},
+                                {temporary, "file:" + temporaryAt.at(d88test::stopAtName(c.at))}}));
+    EXPECT_EQ(files(), (Files{{"input", c.at == d88test::StopAt::Rename ? compressed : input}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(CompProgram, CompStopped, ::testing::ValuesIn(everySignalAtEveryMoment()),
+                         d88test::CaseNumber());
 
 }  // namespace

@@ -2,6 +2,7 @@
 // choosing and captures everything it did: status, stdout, stderr, files.
 #pragma once
 
+#include <signal.h>
 #include <sys/types.h>
 
 #include <functional>
@@ -38,6 +39,12 @@ class ScratchDir {
     std::string path_;
 };
 
+// The signals that a user or the system sends in normal use and whose default
+// action ends the process: a program under test gets each at its default,
+// and a temporary file of the tools must not outlive any of them.
+inline constexpr int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGPIPE, SIGALRM,
+                                         SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF};
+
 struct RunOptions {
     // Replaces argument 0 (by default the program's path).
     std::optional<std::string> argv0;
@@ -46,6 +53,9 @@ struct RunOptions {
     // RLIMIT_FSIZE for the child, in bytes; SIGXFSZ is ignored so that writes
     // beyond it fail with EFBIG instead of killing the process.
     std::optional<long> fileSizeLimit;
+    // With fileSizeLimit: SIGXFSZ stays at its default action, which ends the
+    // process at its first write beyond the limit unless it sees to that itself.
+    bool fileSizeSignalAtDefault = false;
     // The child's environment, NAME=value each; empty by default.
     std::vector<std::string> environment;
     // Run as the superuser, the child loses the capabilities that let it

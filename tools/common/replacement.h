@@ -3,7 +3,7 @@
 // target, which is synced and then renamed over it, so the old file stays
 // whole until the new one is. A symbolic link at the target stays as it is
 // and the file it leads to is replaced. The temporary file is removed on
-// failure, on abort, and when SIGINT, SIGTERM or SIGHUP stops the process.
+// failure, on abort, and when a signal ends the process (temporaryfiles.h).
 #pragma once
 
 #include <limits.h>

@@ -69,6 +69,40 @@ TEST_F(CompProgram, WithoutOutputReplacesItsInputKeepingItsPermissions) {
     EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
+// A user who may write a file of another user's through a group keeps the
+// file in that group when replacing it: the owner cannot be given, the group
+// can. Run as the superuser, the child becomes such a user.
+TEST_F(CompProgram, AReplacedFileOfAnotherUserKeepsItsGroupAndPermissionBits) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only the superuser can make files of other users and run as one";
+    }
+    constexpr uid_t kOwner = 60001;
+    constexpr uid_t kUser = 60002;
+    constexpr gid_t kUserGroup = 60002;
+    constexpr gid_t kSharedGroup = 60010;
+    const std::string shared = dir_.file("shared");
+    ASSERT_EQ(::mkdir(shared.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);  // whatever the umask; not sticky
+    const std::string target = shared + "/a.txt";
+    ASSERT_TRUE(d88test::writeFile(target, kInput));
+    ASSERT_EQ(::chown(target.c_str(), kOwner, kSharedGroup), 0);
+    ASSERT_EQ(::chmod(target.c_str(), 0664), 0);
+    d88test::RunOptions options;
+    options.runAs = d88test::RunAs{kUser, kUserGroup, {kSharedGroup}};
+    const RunResult r = d88test::runProgram(COMP_BIN, {"a.txt"}, shared, options);
+    if (r.status == d88test::kCannotChangeUser) {
+        GTEST_SKIP() << "the child could not become an unprivileged user";
+    }
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out + r.err, "");
+    EXPECT_EQ(files(), (Files{{"shared/", {}}, {"shared/a.txt", kCompressed}}));
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kUser) << "a new file, made by the user";
+    EXPECT_EQ(st.st_gid, kSharedGroup);
+    EXPECT_EQ(st.st_mode & 07777, 0664u);
+}
+
 TEST_F(CompProgram, DecompGivesBackWhatCompWasGiven) {
     std::mt19937 random(5);
     const std::vector<Bytes> inputs{

@@ -1,6 +1,7 @@
 #include "runprogram.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/capability.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -158,6 +159,13 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
                 if (prctl(PR_CAPBSET_DROP, capability, 0, 0, 0) != 0) {
                     _exit(kCannotDropCapabilities);
                 }
+            }
+        }
+        if (options.runAs && geteuid() == 0) {
+            const RunAs& user = *options.runAs;
+            if (setgroups(user.supplementaryGroups.size(), user.supplementaryGroups.data()) != 0 ||
+                setgid(user.gid) != 0 || setuid(user.uid) != 0) {
+                _exit(kCannotChangeUser);
             }
         }
         execve(program.c_str(), argv.data(), env.data());

@@ -45,6 +45,14 @@ class ScratchDir {
 inline constexpr int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGPIPE, SIGALRM,
                                          SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF};
 
+// An unprivileged user for the child, taken on by a runner that is the
+// superuser: the groups first, then the user.
+struct RunAs {
+    uid_t uid = 0;
+    gid_t gid = 0;
+    std::vector<gid_t> supplementaryGroups;
+};
+
 struct RunOptions {
     // Replaces argument 0 (by default the program's path).
     std::optional<std::string> argv0;
@@ -65,10 +73,15 @@ struct RunOptions {
     bool obeyPermissions = false;
     // Called whenever the child stops (SIGSTOP); by default it is continued.
     std::function<void(pid_t)> whenStopped;
+    // Run as the superuser, the child becomes this user before it starts the
+    // program. Status kCannotChangeUser when that fails.
+    std::optional<RunAs> runAs;
 };
 
 // The status of a child that could not give up its capabilities.
 inline constexpr int kCannotDropCapabilities = 125;
+// The status of a child that could not become the user of RunOptions::runAs.
+inline constexpr int kCannotChangeUser = 124;
 
 struct RunResult {
     pid_t pid = 0;

@@ -48,7 +48,8 @@ class PendingReplacement {
     const char* replacedPath() const { return replacedPath_; }
 
     // Gives the new file the permission bits of the file it replaces (a new
-    // target gets 0666 less the umask) and, where the process may, its owner;
+    // target gets 0666 less the umask) and, where the process may, its owner
+    // and group, or its group alone where only that may be given;
     // syncs it to the disk, closes it and renames it over the target. Done,
     // or WriteFailed with the temporary file removed and the target as it was.
     OutputStatus commit();

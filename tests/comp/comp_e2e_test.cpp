@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "casename.h"
 #include "lzcompress.h"
+#include "lzstream.h"
 #include "runprogram.h"
 #include "sjis.h"
 #include "stopat.h"
@@ -170,6 +172,9 @@ TEST_F(CompProgram, MaxSizeRefusesALargerResultAndWritesNothing) {
     EXPECT_EQ(files(), (Files{{"a.txt", kInput}, {"a.lz", kCompressed}, {"old.lz", text("old")}}));
 }
 
+// A file's meaning is its header's length and the bytes of its stream: a
+// stream that ends before that length is reached matches no input, not even
+// the bytes it gives.
 TEST_F(CompProgram, CheckTellsWhetherACompressedFileDecodesToTheInput) {
     put("a.txt", kInput);
     put("good.lz", kCompressed);
@@ -179,28 +184,55 @@ TEST_F(CompProgram, CheckTellsWhetherACompressedFileDecodesToTheInput) {
     Bytes shorter = kCompressed;
     shorter[0] = 0x0F;
     put("shorter.lz", shorter);
+    // Without its fill run, the stream gives 12 of the 16 bytes named.
+    put("cut.lz", Bytes(kCompressed.begin(), kCompressed.end() - 2));
+    // 1200 bytes named, 427 given: three literal runs of 127 bytes and one of 46.
+    Bytes given;
+    for (int i = 0; i < 427; ++i) {
+        given.push_back(static_cast<uint8_t>(i * 13 + 1));
+    }
+    std::vector<d88test::LzItem> items;
+    for (size_t at = 0; at < given.size(); at += 127) {
+        const size_t end = std::min(given.size(), at + 127);
+        items.push_back(
+            d88test::LzItem::literalRun(Bytes(given.begin() + at, given.begin() + end)));
+    }
+    put("given.bin", given);
+    put("long.lz", d88test::lzFile(1200, d88test::lzStream(items)));
+    put("empty", {});
+    put("header.lz", {0x10, 0x00});
     const Files before = files();
     struct Case {
         const char* compressed;
+        const char* input;
         int status;
         std::string err;
     };
     const Case cases[] = {
-        {"good.lz", 0, sjis("ファイル「good.lz」: 復号すると「a.txt」と一致します\n")},
-        {"changed.lz", 1,
+        {"good.lz", "a.txt", 0, sjis("ファイル「good.lz」: 復号すると「a.txt」と一致します\n")},
+        {"changed.lz", "a.txt", 1,
          sjis("ファイル「changed.lz」: 復号すると「a.txt」とオフセット 12 (0xc) から違います\n")},
-        {"shorter.lz", 1,
+        {"shorter.lz", "a.txt", 1,
          sjis("ファイル「shorter.lz」: 復号すると 15 バイトになり、「a.txt」の 16 "
               "バイトと一致しません\n")},
-        {"missing.lz", 1, sjis("ファイル「missing.lz」: 読み込めません\n")},
+        {"cut.lz", "a.txt", 1,
+         sjis(
+             "ファイル「cut.lz」: 長さ 16 バイトとありますが、復号すると 12 バイトで途切れます\n")},
+        {"long.lz", "given.bin", 1,
+         sjis("ファイル「long.lz」: 長さ 1200 バイトとありますが、復号すると 427 "
+              "バイトで途切れます\n")},
+        {"header.lz", "empty", 1,
+         sjis("ファイル「header.lz」: 長さ 16 バイトとありますが、復号すると 0 "
+              "バイトで途切れます\n")},
+        {"missing.lz", "a.txt", 1, sjis("ファイル「missing.lz」: 読み込めません\n")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.compressed);
-        const RunResult r = run({"--check", c.compressed, "a.txt"});
+        const RunResult r = run({"--check", c.compressed, c.input});
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, c.err);
-        const RunResult joined = run({std::string("--check=") + c.compressed, "a.txt"});
+        const RunResult joined = run({std::string("--check=") + c.compressed, c.input});
         EXPECT_EQ(joined.status, c.status);
     }
     EXPECT_EQ(files(), before);

@@ -6,16 +6,20 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "casename.h"
 #include "replacement.h"
 #include "runprogram.h"
+#include "temporaryfiles.h"
 
 namespace {
 
@@ -154,6 +158,14 @@ struct SignalCase {
     int signal;
 };
 
+std::vector<SignalCase> everyEndingSignal() {
+    std::vector<SignalCase> cases;
+    for (const int signal : d88test::kEndingSignals) {
+        cases.push_back({signal});
+    }
+    return cases;
+}
+
 class StoppedBySignal : public Replacement, public ::testing::WithParamInterface<SignalCase> {};
 
 // The child stops itself with the signal while the temporary file exists.
@@ -163,6 +175,8 @@ TEST_P(StoppedBySignal, LeavesNoTemporaryFileAndTheTargetWhole) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         ::signal(GetParam().signal, SIG_DFL);
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
         PendingReplacement replacement;
         if (replacement.begin(path("target").c_str(), "decomp") != OutputStatus::Done ||
             ::write(replacement.descriptor(), "new", 3) != 3) {
@@ -178,10 +192,56 @@ TEST_P(StoppedBySignal, LeavesNoTemporaryFileAndTheTargetWhole) {
     EXPECT_EQ(dir.entries(), (Entries{{"target", "file:old"}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Replacement, StoppedBySignal,
-                         ::testing::Values(SignalCase{SIGINT}, SignalCase{SIGTERM},
-                                           SignalCase{SIGHUP}),
+INSTANTIATE_TEST_SUITE_P(Replacement, StoppedBySignal, ::testing::ValuesIn(everyEndingSignal()),
                          d88test::CaseNumber());
+
+// A write beyond the file-size limit, SIGXFSZ at its default: the write
+// fails instead of ending the process, so that the caller can remove the
+// temporary file; afterwards the signal is at its default again.
+TEST_F(Replacement, AWriteBeyondTheFileSizeLimitFails) {
+    put("target", "old");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_DFL);
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        const rlimit limit{2, 2};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        if (replace(path("target")) != OutputStatus::WriteFailed) {
+            ::_exit(3);
+        }
+        struct sigaction now {};
+        ::sigaction(SIGXFSZ, nullptr, &now);
+        ::_exit(now.sa_handler == SIG_DFL ? 0 : 5);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(dir.entries(), (Entries{{"target", "file:old"}}));
+}
+
+// While the signals are held back, none of them is delivered, so that a
+// file is never half recorded or half forgotten when the handler runs.
+TEST(SignalsHeldBack, HoldsBackEverySignalThatEndsTheProcess) {
+    sigset_t before;
+    ASSERT_EQ(::sigprocmask(SIG_BLOCK, nullptr, &before), 0);
+    {
+        const d88tools::SignalsHeldBack held;
+        sigset_t now;
+        ASSERT_EQ(::sigprocmask(SIG_BLOCK, nullptr, &now), 0);
+        for (const int signal : d88test::kEndingSignals) {
+            EXPECT_EQ(::sigismember(&now, signal), 1) << strsignal(signal);
+        }
+    }
+    sigset_t after;
+    ASSERT_EQ(::sigprocmask(SIG_BLOCK, nullptr, &after), 0);
+    for (const int signal : d88test::kEndingSignals) {
+        EXPECT_EQ(::sigismember(&after, signal), ::sigismember(&before, signal))
+            << strsignal(signal);
+    }
+}
 
 // As under nohup: the signal does not stop the process, so the replacement
 // goes on.
@@ -208,12 +268,16 @@ TEST_F(Replacement, AnIgnoredSignalStaysIgnored) {
 
 void countSignal(int) {}
 
+// The handlers of the ending signals and of SIGXFSZ, which is ignored while
+// a temporary file stands.
 TEST_F(Replacement, TheHandlersBeforeComeBackWhenNoTemporaryFileIsLeft) {
+    std::vector<int> signals(std::begin(d88test::kEndingSignals),
+                             std::end(d88test::kEndingSignals));
+    signals.push_back(SIGXFSZ);
     struct sigaction mine {};
     mine.sa_handler = countSignal;
-    struct sigaction before[3];
-    const int signals[] = {SIGINT, SIGTERM, SIGHUP};
-    for (int i = 0; i < 3; ++i) {
+    std::vector<struct sigaction> before(signals.size());
+    for (size_t i = 0; i < signals.size(); ++i) {
         ASSERT_EQ(::sigaction(signals[i], &mine, &before[i]), 0);
     }
     const auto handler = [](int signal) {
@@ -226,15 +290,20 @@ TEST_F(Replacement, TheHandlersBeforeComeBackWhenNoTemporaryFileIsLeft) {
         PendingReplacement second;
         ASSERT_EQ(first.begin(path("a").c_str(), "decomp"), OutputStatus::Done);
         ASSERT_EQ(second.begin(path("b").c_str(), "decomp"), OutputStatus::Done);
-        EXPECT_NE(handler(SIGTERM), countSignal);
+        for (const int signal : d88test::kEndingSignals) {
+            EXPECT_NE(handler(signal), countSignal) << strsignal(signal);
+            EXPECT_NE(handler(signal), SIG_IGN) << strsignal(signal);
+        }
+        EXPECT_EQ(handler(SIGXFSZ), SIG_IGN);
         EXPECT_EQ(first.commit(), OutputStatus::Done);
-        EXPECT_NE(handler(SIGINT), countSignal) << "the second file still stands";
+        EXPECT_NE(handler(SIGQUIT), countSignal) << "the second file still stands";
+        EXPECT_EQ(handler(SIGXFSZ), SIG_IGN) << "the second file still stands";
         second.abort();
         for (const int signal : signals) {
-            EXPECT_EQ(handler(signal), countSignal);
+            EXPECT_EQ(handler(signal), countSignal) << strsignal(signal);
         }
     }
-    for (int i = 0; i < 3; ++i) {
+    for (size_t i = 0; i < signals.size(); ++i) {
         ::sigaction(signals[i], &before[i], nullptr);
     }
     EXPECT_EQ(dir.entries(), (Entries{{"a", "file:"}}));
@@ -296,7 +365,6 @@ TEST_F(Replacement, TheProtectedFileIsRefusedUnderAnyName) {
     const FileIdentity image{st.st_dev, st.st_ino};
     d88tools::ReplaceOptions options;
     options.protectedFile = &image;
-    options.writeDirectlyWithoutTemporary = true;
     for (const char* name : {"image.d88", "link", "hard"}) {
         EXPECT_EQ(replace(path(name), options), OutputStatus::SameFileAsImage) << name;
     }

@@ -3,17 +3,22 @@
 // error and every file in the directory afterwards; and decomp, run on what
 // comp wrote, giving back the input.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "casename.h"
 #include "lzcompress.h"
+#include "lzstream.h"
 #include "runprogram.h"
 #include "sjis.h"
+#include "stopat.h"
 #include "testdata.h"
 
 namespace {
@@ -34,8 +39,8 @@ const std::string kSeeHelp = sjis("詳しくは comp --help を見てくださ�
 
 class CompProgram : public ::testing::Test {
   protected:
-    RunResult run(const std::vector<std::string>& args) {
-        return d88test::runProgram(COMP_BIN, args, dir_.path());
+    RunResult run(const std::vector<std::string>& args, const d88test::RunOptions& options = {}) {
+        return d88test::runProgram(COMP_BIN, args, dir_.path(), options);
     }
     void put(const std::string& name, const Bytes& bytes) {
         ASSERT_TRUE(d88test::writeFile(dir_.file(name), bytes));
@@ -64,6 +69,40 @@ TEST_F(CompProgram, WithoutOutputReplacesItsInputKeepingItsPermissions) {
     struct stat st {};
     ASSERT_EQ(::stat(dir_.file("a.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+// A user who may write a file of another user's through a group keeps the
+// file in that group when replacing it: the owner cannot be given, the group
+// can. Run as the superuser, the child becomes such a user.
+TEST_F(CompProgram, AReplacedFileOfAnotherUserKeepsItsGroupAndPermissionBits) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only the superuser can make files of other users and run as one";
+    }
+    constexpr uid_t kOwner = 60001;
+    constexpr uid_t kUser = 60002;
+    constexpr gid_t kUserGroup = 60002;
+    constexpr gid_t kSharedGroup = 60010;
+    const std::string shared = dir_.file("shared");
+    ASSERT_EQ(::mkdir(shared.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);  // whatever the umask; not sticky
+    const std::string target = shared + "/a.txt";
+    ASSERT_TRUE(d88test::writeFile(target, kInput));
+    ASSERT_EQ(::chown(target.c_str(), kOwner, kSharedGroup), 0);
+    ASSERT_EQ(::chmod(target.c_str(), 0664), 0);
+    d88test::RunOptions options;
+    options.runAs = d88test::RunAs{kUser, kUserGroup, {kSharedGroup}};
+    const RunResult r = d88test::runProgram(COMP_BIN, {"a.txt"}, shared, options);
+    if (r.status == d88test::kCannotChangeUser) {
+        GTEST_SKIP() << "the child could not become an unprivileged user";
+    }
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out + r.err, "");
+    EXPECT_EQ(files(), (Files{{"shared/", {}}, {"shared/a.txt", kCompressed}}));
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kUser) << "a new file, made by the user";
+    EXPECT_EQ(st.st_gid, kSharedGroup);
+    EXPECT_EQ(st.st_mode & 07777, 0664u);
 }
 
 TEST_F(CompProgram, DecompGivesBackWhatCompWasGiven) {
@@ -133,6 +172,9 @@ TEST_F(CompProgram, MaxSizeRefusesALargerResultAndWritesNothing) {
     EXPECT_EQ(files(), (Files{{"a.txt", kInput}, {"a.lz", kCompressed}, {"old.lz", text("old")}}));
 }
 
+// A file's meaning is its header's length and the bytes of its stream: a
+// stream that ends before that length is reached matches no input, not even
+// the bytes it gives.
 TEST_F(CompProgram, CheckTellsWhetherACompressedFileDecodesToTheInput) {
     put("a.txt", kInput);
     put("good.lz", kCompressed);
@@ -142,28 +184,55 @@ TEST_F(CompProgram, CheckTellsWhetherACompressedFileDecodesToTheInput) {
     Bytes shorter = kCompressed;
     shorter[0] = 0x0F;
     put("shorter.lz", shorter);
+    // Without its fill run, the stream gives 12 of the 16 bytes named.
+    put("cut.lz", Bytes(kCompressed.begin(), kCompressed.end() - 2));
+    // 1200 bytes named, 427 given: three literal runs of 127 bytes and one of 46.
+    Bytes given;
+    for (int i = 0; i < 427; ++i) {
+        given.push_back(static_cast<uint8_t>(i * 13 + 1));
+    }
+    std::vector<d88test::LzItem> items;
+    for (size_t at = 0; at < given.size(); at += 127) {
+        const size_t end = std::min(given.size(), at + 127);
+        items.push_back(
+            d88test::LzItem::literalRun(Bytes(given.begin() + at, given.begin() + end)));
+    }
+    put("given.bin", given);
+    put("long.lz", d88test::lzFile(1200, d88test::lzStream(items)));
+    put("empty", {});
+    put("header.lz", {0x10, 0x00});
     const Files before = files();
     struct Case {
         const char* compressed;
+        const char* input;
         int status;
         std::string err;
     };
     const Case cases[] = {
-        {"good.lz", 0, sjis("ファイル「good.lz」: 復号すると「a.txt」と一致します\n")},
-        {"changed.lz", 1,
+        {"good.lz", "a.txt", 0, sjis("ファイル「good.lz」: 復号すると「a.txt」と一致します\n")},
+        {"changed.lz", "a.txt", 1,
          sjis("ファイル「changed.lz」: 復号すると「a.txt」とオフセット 12 (0xc) から違います\n")},
-        {"shorter.lz", 1,
+        {"shorter.lz", "a.txt", 1,
          sjis("ファイル「shorter.lz」: 復号すると 15 バイトになり、「a.txt」の 16 "
               "バイトと一致しません\n")},
-        {"missing.lz", 1, sjis("ファイル「missing.lz」: 読み込めません\n")},
+        {"cut.lz", "a.txt", 1,
+         sjis(
+             "ファイル「cut.lz」: 長さ 16 バイトとありますが、復号すると 12 バイトで途切れます\n")},
+        {"long.lz", "given.bin", 1,
+         sjis("ファイル「long.lz」: 長さ 1200 バイトとありますが、復号すると 427 "
+              "バイトで途切れます\n")},
+        {"header.lz", "empty", 1,
+         sjis("ファイル「header.lz」: 長さ 16 バイトとありますが、復号すると 0 "
+              "バイトで途切れます\n")},
+        {"missing.lz", "a.txt", 1, sjis("ファイル「missing.lz」: 読み込めません\n")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.compressed);
-        const RunResult r = run({"--check", c.compressed, "a.txt"});
+        const RunResult r = run({"--check", c.compressed, c.input});
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, c.err);
-        const RunResult joined = run({std::string("--check=") + c.compressed, "a.txt"});
+        const RunResult joined = run({std::string("--check=") + c.compressed, c.input});
         EXPECT_EQ(joined.status, c.status);
     }
     EXPECT_EQ(files(), before);
@@ -203,10 +272,57 @@ TEST_F(CompProgram, AFailedWriteIsReportedAndKeepsTheOldFile) {
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, sjis("ファイル「/dev/full」: 書き出せません\n"));
     }
+    // A directory that is not there takes no temporary file either, and a
+    // regular file is never written but through one.
     const RunResult r = run({"a.txt", "no/such/folder.lz"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, sjis("ファイル「no/such/folder.lz」: 書き出せません\n"));
+    EXPECT_EQ(r.err, sjis("ファイル「no/such/folder.lz」: "
+                          "同じディレクトリに一時ファイルを作れないため書き出せません\n"));
     EXPECT_EQ(files(), (Files{{"a.txt", kInput}}));
+}
+
+// No temporary file can be made in the directory, though the files in it may
+// be written: comp refuses, saying why, and leaves every file as it was; a
+// direct write that failed part-way (here at a file-size limit) would leave
+// one cut short.
+TEST_F(CompProgram, AWritableFileInADirectoryItMayNotWriteIsRefusedAndLeftWhole) {
+    std::mt19937 random(7);
+    const Bytes input = comptest::randomBytes(random, 65535);  // compresses to 66112 bytes
+    constexpr long kLimit = 16384;
+    ASSERT_EQ(::mkdir(dir_.file("locked").c_str(), 0755), 0);
+    put("locked/a.txt", input);
+    put("locked/old.lz", text("old contents of the output"));
+    ASSERT_EQ(::chmod(dir_.file("locked").c_str(), 0555), 0);
+    const Files before = files();
+    struct Case {
+        std::vector<std::string> args;
+        std::string target;
+    };
+    const Case cases[] = {
+        {{"locked/a.txt"}, "locked/a.txt"},
+        {{"locked/a.txt", "locked/old.lz"}, "locked/old.lz"},
+        {{"locked/a.txt", "locked/new.lz"}, "locked/new.lz"},
+    };
+    for (const Case& c : cases) {
+        for (const bool limited : {false, true}) {
+            SCOPED_TRACE(c.target + (limited ? ", file-size limit" : ""));
+            d88test::RunOptions options;
+            options.obeyPermissions = true;
+            if (limited) {
+                options.fileSizeLimit = kLimit;
+            }
+            const RunResult r = run(c.args, options);
+            if (r.status == d88test::kCannotDropCapabilities) {
+                GTEST_SKIP() << "the capabilities of the superuser could not be dropped";
+            }
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err, sjis("ファイル「" + c.target +
+                                  "」: 同じディレクトリに一時ファイルを作れないため"
+                                  "書き出せません\n"));
+            EXPECT_EQ(files(), before);
+        }
+    }
 }
 
 TEST_F(CompProgram, StandardOutputAsTheOutputGetsTheCompressedBytes) {
@@ -292,5 +408,101 @@ TEST_F(CompProgram, HelpAndVersionPrintOnStandardOutput) {
     EXPECT_EQ(run({"-v", "--help", "--bogus"}).status, 0);
     EXPECT_EQ(files(), Files{});
 }
+
+// ---- A file-size limit, and stopped by a signal ----
+
+// An input whose compressed file is larger than the limit below.
+Bytes largeInput() {
+    return comptest::structuredData(11, 65535);
+}
+
+// What comp writes for that input when nothing stops it.
+Bytes largeInputCompressed() {
+    d88test::ScratchDir dir;
+    EXPECT_TRUE(d88test::writeFile(dir.file("input"), largeInput()));
+    EXPECT_EQ(d88test::runProgram(COMP_BIN, {"input", "packed"}, dir.path()).status, 0);
+    return d88test::readFile(dir.file("packed")).value_or(Bytes{});
+}
+
+// SIGXFSZ ignored by the caller, and at its default, where it would end comp
+// at its first write beyond the limit if comp let it: the write fails, the
+// temporary file is removed, and comp says that it could not write.
+TEST_F(CompProgram, FileSizeLimitLeavesTheOriginalWhole) {
+    constexpr long kLimit = 16384;
+    ASSERT_GT(largeInputCompressed().size(), size_t{kLimit});
+    put("input", largeInput());
+    put("old.lz", text("old"));
+    const Files before = files();
+    for (const bool signalAtDefault : {false, true}) {
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"input"}, {"input", "old.lz"}, {"input", "new.lz"}}) {
+            SCOPED_TRACE(args.back() + (signalAtDefault ? ", SIGXFSZ at its default" : ""));
+            d88test::RunOptions limited;
+            limited.fileSizeLimit = kLimit;
+            limited.fileSizeSignalAtDefault = signalAtDefault;
+            const RunResult r = run(args, limited);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err, sjis("ファイル「" + args.back() + "」: 書き出せません\n"));
+            EXPECT_EQ(files(), before);
+        }
+    }
+}
+
+struct StopCase {
+    int signal;
+    d88test::StopAt at;
+};
+
+std::vector<StopCase> everySignalAtEveryMoment() {
+    std::vector<StopCase> cases;
+    for (const int signal : d88test::kEndingSignals) {
+        for (const d88test::StopAt at : d88test::kEveryStop) {
+            cases.push_back({signal, at});
+        }
+    }
+    return cases;
+}
+
+class CompStopped : public CompProgram, public ::testing::WithParamInterface<StopCase> {};
+
+// comp, replacing its input, stops itself at a moment of its temporary file
+// (a library preloaded for the test); the test sees the file there, then
+// sends the signal and lets comp go on. The signal ends it and no temporary
+// file is left: the input stays whole, or, once the rename was asked for
+// with the signals held back, the compressed file stands whole.
+TEST_P(CompStopped, LeavesNoTemporaryFileAndTheFileWhole) {
+    const StopCase& c = GetParam();
+    SCOPED_TRACE(d88test::stopAtName(c.at));
+    static const Bytes compressed = largeInputCompressed();
+    const Bytes input = largeInput();
+    put("input", input);
+    d88test::RunOptions options;
+    options.environment = d88test::stopAtEnvironment(STOPAT_LIB, c.at);
+    std::map<std::string, std::string> whileStopped;
+    options.whenStopped = [&](pid_t pid) {
+        whileStopped = dir_.entries();
+        ::kill(pid, c.signal);
+        ::kill(pid, SIGCONT);
+    };
+    const RunResult r = run({"input"}, options);
+    EXPECT_EQ(r.status, 1000 + c.signal);
+    EXPECT_EQ(r.out + r.err, "");
+    const std::string whole(compressed.begin(), compressed.end());
+    const std::map<std::string, std::string> temporaryAt{
+        {"created", ""},
+        {"writing", whole.substr(0, whole.size() / 2)},
+        {"sync", whole},
+        {"rename", whole},
+    };
+    const std::string temporary = ".comp-" + std::to_string(r.pid) + "-0.tmp";
+    EXPECT_EQ(whileStopped, (std::map<std::string, std::string>{
+                                {"input", "file:" + std::string(input.begin(), input.end())},
+                                {temporary, "file:" + temporaryAt.at(d88test::stopAtName(c.at))}}));
+    EXPECT_EQ(files(), (Files{{"input", c.at == d88test::StopAt::Rename ? compressed : input}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(CompProgram, CompStopped, ::testing::ValuesIn(everySignalAtEveryMoment()),
+                         d88test::CaseNumber());
 
 }  // namespace

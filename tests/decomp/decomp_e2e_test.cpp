@@ -17,6 +17,7 @@
 #include "casename.h"
 #include "lzcompress.h"
 #include "runprogram.h"
+#include "stopat.h"
 
 namespace {
 
@@ -270,12 +271,19 @@ TEST_F(DecompProgram, FileSizeLimitLeavesTheOriginalWhole) {
     ASSERT_LT(packed.size(), size_t{kLimit});
     put("packed", packed);
     put("old", text("old"));
-    RunOptions limited;
-    limited.fileSizeLimit = kLimit;
-    EXPECT_EQ(run({"packed"}, limited).status, 1);
-    EXPECT_EQ(run({"packed", "old"}, limited).status, 1);
-    EXPECT_EQ(run({"packed", "new"}, limited).status, 1);
-    EXPECT_EQ(files(), (Files{{"packed", packed}, {"old", text("old")}}));
+    // SIGXFSZ ignored by the caller, and at its default, where it would end
+    // decomp at its first write beyond the limit if decomp let it: the write
+    // fails instead and the temporary file is removed.
+    for (const bool signalAtDefault : {false, true}) {
+        SCOPED_TRACE(signalAtDefault ? "SIGXFSZ at its default" : "SIGXFSZ ignored");
+        RunOptions limited;
+        limited.fileSizeLimit = kLimit;
+        limited.fileSizeSignalAtDefault = signalAtDefault;
+        EXPECT_EQ(run({"packed"}, limited).status, 1);
+        EXPECT_EQ(run({"packed", "old"}, limited).status, 1);
+        EXPECT_EQ(run({"packed", "new"}, limited).status, 1);
+        EXPECT_EQ(files(), (Files{{"packed", packed}, {"old", text("old")}}));
+    }
 }
 
 TEST_F(DecompProgram, OutputPathThatCannotBeAFileFails) {
@@ -307,24 +315,36 @@ TEST_F(DecompProgram, FileItMayNotWriteIsLeftAlone) {
     EXPECT_EQ(files(), (Files{{"packed", kExample}, {"readonly", text("old")}}));
 }
 
-// No temporary file can be made in the directory, but the file itself may
-// be written: it is written directly, as decomp always did.
-TEST_F(DecompProgram, AWritableFileInADirectoryItMayNotWriteIsWrittenDirectly) {
+// No temporary file can be made in the directory, though the file itself may
+// be written: it is refused and left as it was, never truncated and written
+// in place, which a failed write (here a file-size limit) would leave cut
+// short. A new file cannot be made there either.
+TEST_F(DecompProgram, AWritableFileInADirectoryItMayNotWriteIsRefusedAndLeftWhole) {
+    const Bytes packed = d88test::lzCompressFile(longText());
+    constexpr long kLimit = 16384;
+    ASSERT_LT(packed.size(), size_t{kLimit});
     ASSERT_EQ(::mkdir(dir_.file("locked").c_str(), 0755), 0);
-    put("locked/packed", kExample);
-    put("locked/out", text("old"));
+    put("locked/packed", packed);
+    put("locked/out", text("old contents of the output"));
     ASSERT_EQ(::chmod(dir_.file("locked").c_str(), 0555), 0);
-    const int status = run({"locked/packed", "locked/out"}, obeyingPermissions()).status;
-    if (status == d88test::kCannotDropCapabilities) {
-        GTEST_SKIP() << "the capabilities of the superuser could not be dropped";
+    const Files before = files();
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"locked/packed"},
+                                                 {"locked/packed", "locked/out"},
+                                                 {"locked/packed", "locked/new"}}) {
+        for (const bool limited : {false, true}) {
+            SCOPED_TRACE(args.back() + (limited ? ", file-size limit" : ""));
+            RunOptions options = obeyingPermissions();
+            if (limited) {
+                options.fileSizeLimit = kLimit;
+            }
+            const int status = run(args, options).status;
+            if (status == d88test::kCannotDropCapabilities) {
+                GTEST_SKIP() << "the capabilities of the superuser could not be dropped";
+            }
+            EXPECT_EQ(status, 1);
+            EXPECT_EQ(files(), before);
+        }
     }
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(run({"locked/packed", "locked/new"}, obeyingPermissions()).status, 1)
-        << "a file that does not exist cannot be created there either";
-    EXPECT_EQ(run({"locked/packed"}, obeyingPermissions()).status, 0);
-    EXPECT_EQ(files(), (Files{{"locked/", {}},
-                              {"locked/packed", kExampleDecoded},
-                              {"locked/out", kExampleDecoded}}));
 }
 
 // ---- Standard output and files held open ----
@@ -358,39 +378,58 @@ TEST_F(DecompProgram, OutputBetweenOtherLinesOfOneRedirectionStaysInPlace) {
 
 struct StopCase {
     int signal;
+    d88test::StopAt at;
 };
+
+std::vector<StopCase> everySignalAtEveryMoment() {
+    std::vector<StopCase> cases;
+    for (const int signal : d88test::kEndingSignals) {
+        for (const d88test::StopAt at : d88test::kEveryStop) {
+            cases.push_back({signal, at});
+        }
+    }
+    return cases;
+}
 
 class DecompStopped : public DecompProgram, public ::testing::WithParamInterface<StopCase> {};
 
-// decomp stops itself just before it syncs its temporary file (a library
-// preloaded for the test); the test sees the file there, then sends the
-// signal and lets decomp go on.
-TEST_P(DecompStopped, LeavesNoTemporaryFileAndTheOriginalWhole) {
+// decomp stops itself at a moment of its temporary file (a library preloaded
+// for the test); the test sees the file there, then sends the signal and
+// lets decomp go on. The signal ends it, and no temporary file is left: the
+// file was whole, and stays so, or the rename had already been asked for,
+// with the signals held back, and the new file stands whole.
+TEST_P(DecompStopped, LeavesNoTemporaryFileAndTheFileWhole) {
+    const StopCase& c = GetParam();
+    SCOPED_TRACE(d88test::stopAtName(c.at));
     const Bytes packed = d88test::lzCompressFile(longText());
     put("packed", packed);
     RunOptions options;
-    options.environment = {std::string("LD_PRELOAD=") + STOPATSYNC_LIB,
-                           "ASAN_OPTIONS=verify_asan_link_order=0"};
+    options.environment = d88test::stopAtEnvironment(STOPAT_LIB, c.at);
     std::map<std::string, std::string> whileStopped;
     options.whenStopped = [&](pid_t pid) {
         whileStopped = dir_.entries();
-        ::kill(pid, GetParam().signal);
+        ::kill(pid, c.signal);
         ::kill(pid, SIGCONT);
     };
-    const RunResult r = d88test::runProgram(DECOMP_BIN, {"packed"}, dir_.path(), options);
-    EXPECT_EQ(r.status, 1000 + GetParam().signal);
-    // The temporary file stood beside the original, whole, when the signal came.
-    const Bytes decoded = longText();
+    const RunResult r = run({"packed"}, options);
+    EXPECT_EQ(r.status, 1000 + c.signal);
+    // What the temporary file held when the signal came.
+    const Bytes original = longText();
+    const std::string decoded = "file:" + std::string(original.begin(), original.end());
+    const std::map<std::string, std::string> temporaryAt{
+        {"created", "file:"},
+        {"writing", decoded.substr(0, 5 + 30000)},
+        {"sync", decoded},
+        {"rename", decoded},
+    };
     const std::string temporary = ".decomp-" + std::to_string(r.pid) + "-0.tmp";
-    EXPECT_EQ(whileStopped,
-              (std::map<std::string, std::string>{
-                  {"packed", "file:" + std::string(packed.begin(), packed.end())},
-                  {temporary, "file:" + std::string(decoded.begin(), decoded.end())}}));
-    EXPECT_EQ(files(), (Files{{"packed", packed}}));
+    EXPECT_EQ(whileStopped, (std::map<std::string, std::string>{
+                                {"packed", "file:" + std::string(packed.begin(), packed.end())},
+                                {temporary, temporaryAt.at(d88test::stopAtName(c.at))}}));
+    EXPECT_EQ(files(), (Files{{"packed", c.at == d88test::StopAt::Rename ? original : packed}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(DecompProgram, DecompStopped,
-                         ::testing::Values(StopCase{SIGTERM}, StopCase{SIGINT}, StopCase{SIGHUP}),
-                         d88test::CaseNumber());
+                         ::testing::ValuesIn(everySignalAtEveryMoment()), d88test::CaseNumber());
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "runprogram.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/capability.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -135,21 +136,36 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
             _exit(127);
         }
         if (options.fileSizeLimit) {
-            signal(SIGXFSZ, SIG_IGN);
+            signal(SIGXFSZ, options.fileSizeSignalAtDefault ? SIG_DFL : SIG_IGN);
             const rlimit limit{static_cast<rlim_t>(*options.fileSizeLimit),
                                static_cast<rlim_t>(*options.fileSizeLimit)};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
-        // A test runner started in the background may ignore these; the
-        // programs under test get them as a user's shell would give them.
-        for (const int stop : {SIGINT, SIGTERM, SIGHUP}) {
+        // A test runner started in the background may ignore or block these;
+        // the programs under test get them as a user's shell would give them.
+        sigset_t ending;
+        sigemptyset(&ending);
+        for (const int stop : kEndingSignals) {
             signal(stop, SIG_DFL);
+            sigaddset(&ending, stop);
         }
+        sigprocmask(SIG_UNBLOCK, &ending, nullptr);
+        // A program ended by a signal that dumps core (SIGQUIT, SIGXCPU,
+        // SIGXFSZ) leaves no core file among the files a test looks at.
+        const rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
         if (options.obeyPermissions && geteuid() == 0) {
             for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
                 if (prctl(PR_CAPBSET_DROP, capability, 0, 0, 0) != 0) {
                     _exit(kCannotDropCapabilities);
                 }
+            }
+        }
+        if (options.runAs && geteuid() == 0) {
+            const RunAs& user = *options.runAs;
+            if (setgroups(user.supplementaryGroups.size(), user.supplementaryGroups.data()) != 0 ||
+                setgid(user.gid) != 0 || setuid(user.uid) != 0) {
+                _exit(kCannotChangeUser);
             }
         }
         execve(program.c_str(), argv.data(), env.data());

@@ -2,6 +2,7 @@
 // choosing and captures everything it did: status, stdout, stderr, files.
 #pragma once
 
+#include <signal.h>
 #include <sys/types.h>
 
 #include <functional>
@@ -38,6 +39,20 @@ class ScratchDir {
     std::string path_;
 };
 
+// The signals that a user or the system sends in normal use and whose default
+// action ends the process: a program under test gets each at its default,
+// and a temporary file of the tools must not outlive any of them.
+inline constexpr int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGPIPE, SIGALRM,
+                                         SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF};
+
+// An unprivileged user for the child, taken on by a runner that is the
+// superuser: the groups first, then the user.
+struct RunAs {
+    uid_t uid = 0;
+    gid_t gid = 0;
+    std::vector<gid_t> supplementaryGroups;
+};
+
 struct RunOptions {
     // Replaces argument 0 (by default the program's path).
     std::optional<std::string> argv0;
@@ -46,6 +61,9 @@ struct RunOptions {
     // RLIMIT_FSIZE for the child, in bytes; SIGXFSZ is ignored so that writes
     // beyond it fail with EFBIG instead of killing the process.
     std::optional<long> fileSizeLimit;
+    // With fileSizeLimit: SIGXFSZ stays at its default action, which ends the
+    // process at its first write beyond the limit unless it sees to that itself.
+    bool fileSizeSignalAtDefault = false;
     // The child's environment, NAME=value each; empty by default.
     std::vector<std::string> environment;
     // Run as the superuser, the child loses the capabilities that let it
@@ -55,10 +73,15 @@ struct RunOptions {
     bool obeyPermissions = false;
     // Called whenever the child stops (SIGSTOP); by default it is continued.
     std::function<void(pid_t)> whenStopped;
+    // Run as the superuser, the child becomes this user before it starts the
+    // program. Status kCannotChangeUser when that fails.
+    std::optional<RunAs> runAs;
 };
 
 // The status of a child that could not give up its capabilities.
 inline constexpr int kCannotDropCapabilities = 125;
+// The status of a child that could not become the user of RunOptions::runAs.
+inline constexpr int kCannotChangeUser = 124;
 
 struct RunResult {
     pid_t pid = 0;

@@ -50,13 +50,18 @@ int createTemporaryBeside(const char* replaced, const char* program, mode_t mode
     return -1;
 }
 
-// The new file takes over the old one's owner and permission bits; the owner
-// is a courtesy that only a privileged process can extend, so failing to keep
-// it is no failure, while the permission bits must hold.
+// The new file takes over the old one's owner, group and permission bits.
+// The owner is a courtesy that only a privileged process can extend; the
+// group, which decides who else may read and write the file, any user can
+// keep who belongs to it, so it is kept alone where the owner cannot be.
+// Failing to keep either is no failure (the process's own user and group
+// stand instead), while the permission bits must hold; they are set last,
+// as changing the owner or group may clear the set-ID bits.
 bool takeOverAttributes(int fd, const struct stat& old) {
     if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
-        if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
-            // Kept by the process's own user and group instead.
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0 && old.st_gid != ::getegid() &&
+            ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+            // Left in the process's own group.
         }
     }
     return ::fchmod(fd, old.st_mode & kPermissionBits) == 0;
@@ -176,9 +181,6 @@ OutputStatus replaceFileContents(const char* path, const uint8_t* data, size_t s
     }
     PendingReplacement replacement;
     const OutputStatus begun = replacement.begin(path, options.program);
-    if (begun == OutputStatus::NoTemporaryFile && options.writeDirectlyWithoutTemporary) {
-        return writeInPlace(path, data, size, options.protectedFile);
-    }
     if (begun != OutputStatus::Done) {
         return begun;
     }

@@ -3,7 +3,7 @@
 // target, which is synced and then renamed over it, so the old file stays
 // whole until the new one is. A symbolic link at the target stays as it is
 // and the file it leads to is replaced. The temporary file is removed on
-// failure, on abort, and when SIGINT, SIGTERM or SIGHUP stops the process.
+// failure, on abort, and when a signal ends the process (temporaryfiles.h).
 #pragma once
 
 #include <limits.h>
@@ -48,7 +48,8 @@ class PendingReplacement {
     const char* replacedPath() const { return replacedPath_; }
 
     // Gives the new file the permission bits of the file it replaces (a new
-    // target gets 0666 less the umask) and, where the process may, its owner;
+    // target gets 0666 less the umask) and, where the process may, its owner
+    // and group, or its group alone where only that may be given;
     // syncs it to the disk, closes it and renames it over the target. Done,
     // or WriteFailed with the temporary file removed and the target as it was.
     OutputStatus commit();
@@ -72,10 +73,6 @@ struct ReplaceOptions {
     const char* program = "d88tools";
     // A file that is never written, under any name (the image being read); may be null.
     const FileIdentity* protectedFile = nullptr;
-    // Where no temporary file can be created beside a target that may be
-    // written (a directory the user may not write, holding a file that the
-    // user may), write the target directly instead of failing.
-    bool writeDirectlyWithoutTemporary = false;
 };
 
 // Makes size bytes the whole contents of the path, in one go.
@@ -85,8 +82,12 @@ struct ReplaceOptions {
 // writing (/dev/stdout, /dev/fd/N redirected into a file), anything that is
 // no regular file (a device, a named pipe) and a symbolic link that leads
 // nowhere yet are written directly as openUserPath opens them: the first at
-// the descriptor's position, never reopened or truncated. The protected
-// file is refused (SameFileAsImage) before anything is touched.
+// the descriptor's position, never reopened or truncated. A regular file is
+// never written directly: where no temporary file can be made beside it (a
+// directory the user may not write), it is NoTemporaryFile and the file is
+// as it was, since a direct write that failed part-way would lose the data
+// it held. The protected file is refused (SameFileAsImage) before anything
+// is touched.
 OutputStatus replaceFileContents(const char* path, const uint8_t* data, size_t size,
                                  const ReplaceOptions& options);
 

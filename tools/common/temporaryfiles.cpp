@@ -10,7 +10,10 @@ namespace d88tools {
 
 namespace {
 
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// The signals that end the process by default and that come in normal use:
+// from the terminal, kill, a closed pipe, timers, CPU-time limits.
+constexpr int kStopSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGPIPE, SIGALRM,
+                                SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF};
 constexpr int kSignalCount = sizeof kStopSignals / sizeof kStopSignals[0];
 constexpr int kSlots = 8;
 
@@ -20,6 +23,7 @@ char recordedPaths[kSlots][PATH_MAX];
 volatile sig_atomic_t recorded[kSlots];
 int recordedCount = 0;
 struct sigaction previousActions[kSignalCount];
+struct sigaction previousFileSizeAction;
 
 void removeAndStop(int signal) {
     for (int slot = 0; slot < kSlots; ++slot) {
@@ -51,12 +55,21 @@ void installHandler() {
             ::sigaction(kStopSignals[i], &action, nullptr);
         }
     }
+    // By default a write beyond the file-size limit ends the process, which
+    // would leave the file behind; ignored, the write fails with EFBIG and
+    // the writer removes it as after any failed write.
+    struct sigaction ignore;
+    std::memset(&ignore, 0, sizeof ignore);
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGXFSZ, &ignore, &previousFileSizeAction);
 }
 
 void restoreHandlers() {
     for (int i = 0; i < kSignalCount; ++i) {
         ::sigaction(kStopSignals[i], &previousActions[i], nullptr);
     }
+    ::sigaction(SIGXFSZ, &previousFileSizeAction, nullptr);
 }
 
 }  // namespace

@@ -1,16 +1,21 @@
-// Temporary files that must not outlive the process when it is stopped by
-// SIGINT, SIGTERM or SIGHUP. While any is recorded, a handler for those
-// signals removes every recorded file and then ends the process with the
-// signal's default action; with none left, the previous handlers are back.
-// A signal that was ignored when the first file was recorded stays ignored.
+// Temporary files that must not outlive the process when a signal ends it.
+// While any is recorded, a handler for every signal that a user or the
+// system sends in normal use and whose default action ends the process
+// (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2,
+// SIGXCPU, SIGVTALRM, SIGPROF) removes every recorded file and then ends the
+// process with the signal's default action; SIGXFSZ is ignored, so that a
+// write beyond the file-size limit fails with EFBIG and the caller's own
+// error path removes the file. With none left, the previous handlers are
+// back. A signal that was ignored when the first file was recorded stays
+// ignored.
 #pragma once
 
 #include <signal.h>
 
 namespace d88tools {
 
-// Holds the three signals back while a temporary file is created, renamed
-// or removed, so that the handler never sees a file half recorded.
+// Holds those signals back while a temporary file is created, renamed or
+// removed, so that the handler never sees a file half recorded.
 class SignalsHeldBack {
   public:
     SignalsHeldBack();

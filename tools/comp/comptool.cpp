@@ -65,6 +65,12 @@ int checkCompressedFile(const Options& options, const d88tools::Console& console
         d88tools::warn(console, checked, "%s", d88tools::messages::kNoMemory);
         return kExitInternalError;
     }
+    // What the file means is the length its header names: a stream that
+    // ends before that has lost bytes, whatever the bytes it gives match.
+    if (decoded.count < decoded.named) {
+        d88tools::warn(console, checked, kCheckCutShort, decoded.named, decoded.count);
+        return kExitRefused;
+    }
     if (decoded.count != input.size) {
         d88tools::warn(console, checked, kCheckLengthDiffers, decoded.count, options.input,
                        input.size);

@@ -9,11 +9,12 @@ namespace decomp {
 
 bool decodeFile(const uint8_t* file, size_t size, DecodedBytes& decoded) {
     decoded = DecodedBytes{};
-    if (size <= static_cast<size_t>(lzformat::kHeaderSize)) {
+    if (size < static_cast<size_t>(lzformat::kHeaderSize)) {
         return true;
     }
     const int32_t decodedLength = lzformat::decodedLengthOf(file);
-    if (decodedLength == 0) {
+    decoded.named = decodedLength;
+    if (size == static_cast<size_t>(lzformat::kHeaderSize) || decodedLength == 0) {
         return true;
     }
     decoded.bytes.reset(new (std::nothrow) uint8_t[decodedLength]);

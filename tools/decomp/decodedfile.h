@@ -11,6 +11,9 @@ namespace decomp {
 struct DecodedBytes {
     std::unique_ptr<uint8_t[]> bytes;
     int32_t count = 0;
+    // The decoded length that the header names (0 without a whole header).
+    // A stream that ends before it gives fewer bytes: count < named.
+    int32_t named = 0;
 };
 
 // A file without a whole header and a stream, or of decoded length 0,

@@ -30,9 +30,6 @@ int runDecomp(int argc, const char* const* argv) {
     }
     d88tools::ReplaceOptions options;
     options.program = "decomp";
-    // The original design wrote the output directly; where no temporary file
-    // can be made, that is still better than refusing a file the user may write.
-    options.writeDirectlyWithoutTemporary = true;
     const d88tools::OutputStatus written = d88tools::replaceFileContents(
         outputPath, decoded.bytes.get(), static_cast<size_t>(decoded.count), options);
     return written == d88tools::OutputStatus::Done ? kExitDone : kExitFailed;

@@ -80,7 +80,8 @@ TEST_P(DiskName, WhatStandsUnderTheNameDecides) {
     const std::string victim = elsewhere.file("victim");
     ASSERT_TRUE(d88test::writeFile(victim, text("outside")));
     const std::string after = c.plant(*this, victim);
-    EXPECT_EQ(d88tools::writeDiskNameFile("NAME", kNew.data(), kNew.size(), nullptr), c.status);
+    EXPECT_EQ(d88tools::writeDiskNameFile("NAME", kNew.data(), kNew.size(), nullptr, "test"),
+              c.status);
     EXPECT_EQ(work.entries(), (Entries{{"NAME", after}}));
     EXPECT_EQ(elsewhere.entries(), (Entries{{"victim", "file:outside"}}))
         << "nothing is written or created elsewhere";
@@ -140,7 +141,7 @@ TEST_F(InWorkingDirectory, ANamedPipeWithAReaderGetsNothing) {
     ASSERT_EQ(::mkfifo("NAME", 0600), 0);
     const int reader = ::open("NAME", O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
-    EXPECT_EQ(d88tools::writeDiskNameFile("NAME", kNew.data(), kNew.size(), nullptr),
+    EXPECT_EQ(d88tools::writeDiskNameFile("NAME", kNew.data(), kNew.size(), nullptr, "test"),
               OutputStatus::NamedPipe);
     char byte = 0;
     EXPECT_LE(::read(reader, &byte, 1), 0);
@@ -150,22 +151,22 @@ TEST_F(InWorkingDirectory, ANamedPipeWithAReaderGetsNothing) {
 TEST_F(InWorkingDirectory, ADeviceUnderADiskNameIsRefused) {
     ASSERT_EQ(::chdir("/dev"), 0);
     const OutputStatus status =
-        d88tools::writeDiskNameFile("null", kNew.data(), kNew.size(), nullptr);
+        d88tools::writeDiskNameFile("null", kNew.data(), kNew.size(), nullptr, "test");
     ASSERT_EQ(::chdir(work.path().c_str()), 0);
     EXPECT_EQ(status, OutputStatus::Device);
 }
 
 TEST_F(InWorkingDirectory, NamesThatCannotBeFilesHereAreRefused) {
     ASSERT_EQ(::mkdir("sub", 0755), 0);
-    EXPECT_EQ(d88tools::writeDiskNameFile("sub/x", kNew.data(), kNew.size(), nullptr),
+    EXPECT_EQ(d88tools::writeDiskNameFile("sub/x", kNew.data(), kNew.size(), nullptr, "test"),
               OutputStatus::NameHasSlash);
-    EXPECT_EQ(d88tools::writeDiskNameFile("/x", kNew.data(), kNew.size(), nullptr),
+    EXPECT_EQ(d88tools::writeDiskNameFile("/x", kNew.data(), kNew.size(), nullptr, "test"),
               OutputStatus::NameHasSlash);
-    EXPECT_EQ(d88tools::writeDiskNameFile("", kNew.data(), kNew.size(), nullptr),
+    EXPECT_EQ(d88tools::writeDiskNameFile("", kNew.data(), kNew.size(), nullptr, "test"),
               OutputStatus::CannotOpen);
-    EXPECT_EQ(d88tools::writeDiskNameFile(".", kNew.data(), kNew.size(), nullptr),
+    EXPECT_EQ(d88tools::writeDiskNameFile(".", kNew.data(), kNew.size(), nullptr, "test"),
               OutputStatus::Directory);
-    EXPECT_EQ(d88tools::writeDiskNameFile("..", kNew.data(), kNew.size(), nullptr),
+    EXPECT_EQ(d88tools::writeDiskNameFile("..", kNew.data(), kNew.size(), nullptr, "test"),
               OutputStatus::Directory);
     EXPECT_EQ(work.entries(), (Entries{{"sub", "dir"}}));
 }
@@ -177,17 +178,17 @@ TEST_F(InWorkingDirectory, TheImageIsNeverADiskNamesFile) {
     const FileIdentity image = identityOf("GAME.D88");
     for (const char* name : {"GAME.D88", "ALIAS"}) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(d88tools::writeDiskNameFile(name, kNew.data(), kNew.size(), &image),
+        EXPECT_EQ(d88tools::writeDiskNameFile(name, kNew.data(), kNew.size(), &image, "test"),
                   OutputStatus::SameFileAsImage);
     }
     EXPECT_EQ(d88test::readFile("GAME.D88"), text("the image"));
-    EXPECT_EQ(d88tools::writeDiskNameFile("OTHER", kNew.data(), kNew.size(), &image),
+    EXPECT_EQ(d88tools::writeDiskNameFile("OTHER", kNew.data(), kNew.size(), &image, "test"),
               OutputStatus::Done);
 }
 
 TEST_F(InWorkingDirectory, AFileWrittenInPiecesIsCheckedToTheClose) {
     OutputFile file;
-    ASSERT_EQ(file.createForDiskName("PIECES", nullptr), OutputStatus::Done);
+    ASSERT_EQ(file.createForDiskName("PIECES", nullptr, "test"), OutputStatus::Done);
     file.write(kNew.data(), kNew.size());
     file.write(kNew.data(), kNew.size());
     EXPECT_EQ(file.finish(), OutputStatus::Done);
@@ -197,7 +198,7 @@ TEST_F(InWorkingDirectory, AFileWrittenInPiecesIsCheckedToTheClose) {
     if (::access("/dev/full", W_OK) != 0) {
         GTEST_SKIP() << "no /dev/full";
     }
-    ASSERT_EQ(file.createAtUserPath("/dev/full", nullptr), OutputStatus::Done);
+    ASSERT_EQ(file.createAtUserPath("/dev/full", nullptr, "test"), OutputStatus::Done);
     file.write(kNew.data(), kNew.size());
     EXPECT_EQ(file.finish(), OutputStatus::WriteFailed);
 }
@@ -214,11 +215,11 @@ TEST_F(InWorkingDirectory, AUserPathFollowsLinksButNeverReachesTheImage) {
     for (const char* path : {"image.d88", "to-image", "hard-image", "./image.d88"}) {
         SCOPED_TRACE(path);
         OutputFile file;
-        EXPECT_EQ(file.createAtUserPath(path, &image), OutputStatus::SameFileAsImage);
+        EXPECT_EQ(file.createAtUserPath(path, &image, "test"), OutputStatus::SameFileAsImage);
         EXPECT_FALSE(file.isOpen());
     }
     OutputFile file;
-    ASSERT_EQ(file.createAtUserPath("to-out", &image), OutputStatus::Done);
+    ASSERT_EQ(file.createAtUserPath("to-out", &image, "test"), OutputStatus::Done);
     file.write(kNew.data(), kNew.size());
     EXPECT_EQ(file.finish(), OutputStatus::Done);
     EXPECT_EQ(work.entries(), (Entries{{"image.d88", "file:the image"},
@@ -238,7 +239,7 @@ TEST_F(InWorkingDirectory, AFileHeldOpenForWritingIsWrittenThroughItsDescriptor)
                                     "/dev/fd/" + std::to_string(held), work.file("log")}) {
         SCOPED_TRACE(path);
         OutputFile file;
-        ASSERT_EQ(file.createAtUserPath(path.c_str(), nullptr), OutputStatus::Done);
+        ASSERT_EQ(file.createAtUserPath(path.c_str(), nullptr, "test"), OutputStatus::Done);
         file.write(kNew.data(), kNew.size());
         EXPECT_EQ(file.finish(), OutputStatus::Done);
     }

@@ -52,6 +52,10 @@ bool nameStaysInCurrentDirectory(const char* name) {
 }
 
 OutputFile::~OutputFile() {
+    // A replacement that was never finished is not put in place.
+    if (replacing_) {
+        failed_ = true;
+    }
     finish();
 }
 
@@ -64,7 +68,17 @@ OutputStatus OutputFile::take(int fd) {
     return OutputStatus::Done;
 }
 
-OutputStatus OutputFile::createForDiskName(const char* name, const FileIdentity* image) {
+// The target's new contents go straight into a temporary file beside it,
+// which the replacement owns: no stream stands between, so that nothing is
+// left to flush once it is committed or thrown away.
+OutputStatus OutputFile::replaceWhole(const char* target, const char* program, bool followLinks) {
+    const OutputStatus begun = replacement_.begin(target, program, followLinks);
+    replacing_ = begun == OutputStatus::Done;
+    return begun;
+}
+
+OutputStatus OutputFile::createForDiskName(const char* name, const FileIdentity* image,
+                                           const char* program) {
     finish();
     failed_ = false;
     if (!nameStaysInCurrentDirectory(name)) {
@@ -81,10 +95,12 @@ OutputStatus OutputFile::createForDiskName(const char* name, const FileIdentity*
     if (status == OutputStatus::Done && image != nullptr && isSameFile(st, *image)) {
         status = OutputStatus::SameFileAsImage;
     }
-    // Only now is an existing file truncated. (O_NONBLOCK does nothing to a
-    // regular file, so it may stay set.)
-    if (status == OutputStatus::Done && st.st_size != 0 && ::ftruncate(fd, 0) != 0) {
-        status = OutputStatus::CannotOpen;
+    // A file that holds bytes is never truncated: it is replaced whole. (An
+    // empty or new one holds nothing to lose and is written directly;
+    // O_NONBLOCK does nothing to a regular file, so it may stay set.)
+    if (status == OutputStatus::Done && st.st_size != 0) {
+        ::close(fd);
+        return replaceWhole(name, program, false);
     }
     if (status != OutputStatus::Done) {
         ::close(fd);
@@ -93,9 +109,16 @@ OutputStatus OutputFile::createForDiskName(const char* name, const FileIdentity*
     return take(fd);
 }
 
-OutputStatus OutputFile::createAtUserPath(const char* path, const FileIdentity* image) {
+OutputStatus OutputFile::createAtUserPath(const char* path, const FileIdentity* image,
+                                          const char* program) {
     finish();
     failed_ = false;
+    struct stat st;
+    if (::stat(path, &st) == 0 && S_ISREG(st.st_mode) && st.st_size != 0 &&
+        (image == nullptr || !isSameFile(st, *image)) &&
+        descriptorHoldingForWriting(path, st) < 0) {
+        return replaceWhole(path, program, true);
+    }
     int fd = -1;
     const OutputStatus status = openUserPath(path, image, &fd);
     return status == OutputStatus::Done ? take(fd) : status;
@@ -108,7 +131,14 @@ void OutputFile::unbuffered() {
 }
 
 void OutputFile::write(const uint8_t* data, size_t size) {
-    if (file_ == nullptr || failed_ || size == 0) {
+    if (failed_ || size == 0) {
+        return;
+    }
+    if (replacing_) {
+        failed_ = !writeAll(replacement_.descriptor(), data, size);
+        return;
+    }
+    if (file_ == nullptr) {
         return;
     }
     if (std::fwrite(data, 1, size, file_) != size) {
@@ -117,6 +147,14 @@ void OutputFile::write(const uint8_t* data, size_t size) {
 }
 
 OutputStatus OutputFile::finish() {
+    if (replacing_) {
+        replacing_ = false;
+        if (failed_) {
+            replacement_.abort();
+            return OutputStatus::WriteFailed;
+        }
+        return replacement_.commit();
+    }
     if (file_ == nullptr) {
         return OutputStatus::CannotOpen;
     }
@@ -127,9 +165,9 @@ OutputStatus OutputFile::finish() {
 }
 
 OutputStatus writeDiskNameFile(const char* name, const uint8_t* data, size_t size,
-                               const FileIdentity* image) {
+                               const FileIdentity* image, const char* program) {
     OutputFile file;
-    const OutputStatus created = file.createForDiskName(name, image);
+    const OutputStatus created = file.createForDiskName(name, image, program);
     if (created != OutputStatus::Done) {
         return created;
     }

@@ -89,7 +89,7 @@ PendingReplacement::~PendingReplacement() {
     abort();
 }
 
-OutputStatus PendingReplacement::begin(const char* target, const char* program) {
+OutputStatus PendingReplacement::begin(const char* target, const char* program, bool followLinks) {
     abort();
     if (std::strlen(target) >= sizeof replacedPath_) {
         return OutputStatus::CannotOpen;
@@ -104,7 +104,7 @@ OutputStatus PendingReplacement::begin(const char* target, const char* program) 
     } else {
         existing_ = named;
         // A link stays a link: the file it leads to is the one replaced.
-        if (S_ISLNK(named.st_mode) &&
+        if (followLinks && S_ISLNK(named.st_mode) &&
             (::stat(target, &existing_) != 0 || ::realpath(target, replacedPath_) == nullptr)) {
             return OutputStatus::CannotOpen;
         }

@@ -40,7 +40,9 @@ class PendingReplacement {
     // created in the directory (a missing one, one the user may not write)
     // or eight replacements are pending already. Nothing is changed on any
     // of these.
-    OutputStatus begin(const char* target, const char* program);
+    // With followLinks false (a name from a disk), a symbolic link at the
+    // target is no regular file either: it is refused, never followed.
+    OutputStatus begin(const char* target, const char* program, bool followLinks = true);
 
     int descriptor() const { return fd_; }
     const char* temporaryPath() const { return temporaryPath_; }

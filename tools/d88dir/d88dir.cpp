@@ -82,7 +82,7 @@ bool extractFile(const Run& run, int disk, const char* name, int start, int size
         warnShortFile(run, disk, name, start, got, wanted);
     }
     const d88tools::OutputStatus written = d88tools::writeDiskNameFile(
-        name, dataBuffer, static_cast<size_t>(wanted), run.imageIdentity);
+        name, dataBuffer, static_cast<size_t>(wanted), run.imageIdentity, "d88dir");
     if (written != d88tools::OutputStatus::Done) {
         d88tools::warnOutput(run.console, file, written);
         return false;

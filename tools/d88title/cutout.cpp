@@ -78,7 +78,7 @@ int cutOutSectors(const char* path, DiskImage& image, const CutOutRun& run,
     const bool identified = image.fileIdentity(&identity.device, &identity.inode);
     d88tools::OutputFile file;
     const d88tools::OutputStatus created =
-        file.createAtUserPath(path, identified ? &identity : nullptr);
+        file.createAtUserPath(path, identified ? &identity : nullptr, "d88title");
     if (created != d88tools::OutputStatus::Done) {
         d88tools::warnOutput(warnings.console, {.file = path}, created);
         return kCutOutOutputFailed;

@@ -20,7 +20,8 @@ using d88tools::Place;
 bool extractEntry(DiskImage& image, const LayoutDirectory& directory,
                   const TitleDirectoryEntry& entry, const char* name, const LayoutOutput& output) {
     d88tools::OutputFile file;
-    const d88tools::OutputStatus created = file.createForDiskName(name, output.imageIdentity);
+    const d88tools::OutputStatus created =
+        file.createForDiskName(name, output.imageIdentity, "d88title");
     if (created != d88tools::OutputStatus::Done) {
         d88tools::warnOutput(output.console, {.file = name}, created);
         return false;

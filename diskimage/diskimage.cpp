@@ -133,6 +133,19 @@ bool DiskImage::trackStart(int track, int64_t* position) const {
 
 void DiskImage::dropIndex() {
     index_.reset();
+    structureBits_.release();
+}
+
+bool DiskImage::trackStartOf(int disk, int track, int64_t* position) const {
+    // The same rules as trackStart, on the table as the index walks it.
+    const TrackTable& table = diskTables_[disk];
+    const uint32_t size = d88::le32(table.diskSize);
+    const uint32_t offset = d88::le32(table.offsets[track]);
+    if (size > kMaxOffset || offset == 0 || offset > size) {
+        return false;
+    }
+    *position = diskStarts_[disk] + int64_t{offset};
+    return true;
 }
 
 bool DiskImage::buildIndex() {
@@ -146,13 +159,9 @@ bool DiskImage::buildIndex() {
         return false;
     }
     for (int disk = 0; disk < diskCount_; ++disk) {
-        const TrackTable& table = diskTables_[disk];
-        const uint32_t size = d88::le32(table.diskSize);
-        for (const auto& entry : table.offsets) {
-            const uint32_t offset = d88::le32(entry);
-            // The same rules as trackStart, on the table as the index walks it.
-            const bool present = size <= kMaxOffset && offset != 0 && offset <= size;
-            if (present && !starts.push(diskStarts_[disk] + int64_t{offset})) {
+        for (int track = 0; track < d88::kTrackCount; ++track) {
+            int64_t start = 0;
+            if (trackStartOf(disk, track, &start) && !starts.push(start)) {
                 index_.reset();
                 return false;
             }
@@ -177,28 +186,29 @@ const d88::WalkReach* DiskImage::reachOf(int64_t trackPosition) {
     return index_->reachOf(trackPosition);
 }
 
-uint32_t DiskImage::findSector(int track, int c, int h, int r, int n) {
+bool DiskImage::findSector(int track, int c, int h, int r, int n, d88::WalkedRecord* found) {
     int64_t position = 0;
     if (!trackStart(track, &position)) {
-        return d88::kNoRecord;
+        return false;
     }
     if (!isByte(c) || !isByte(h) || !isByte(r) || !isByte(n)) {
-        return d88::kNoRecord;  // no record's ID byte can equal such a value
+        return false;  // no record's ID byte can equal such a value
     }
     const d88::WalkReach* reach = reachOf(position);
     if (reach == nullptr) {
-        return d88::kNoRecord;
+        return false;
     }
     readFailed_ = readFailed_ || reach->lookupFailed;
-    return index_->find(reach->first, reach->lookupRecords, d88::sectorKey(c, h, r, n));
+    d88::PathPlace place;
+    return index_->find(*reach, d88::sectorKey(c, h, r, n), &place) &&
+           index_->recordAt(source_, place, found, &readFailed_);
 }
 
 int DiskImage::readSector(int track, int c, int h, int r, int n, uint8_t* buffer, int length) {
-    const uint32_t found = findSector(track, c, h, r, n);
-    if (found == d88::kNoRecord || length <= 0) {
+    d88::WalkedRecord record;
+    if (length <= 0 || !findSector(track, c, h, r, n, &record)) {
         return 0;
     }
-    const d88::WalkedRecord& record = index_->record(found);
     const int wanted = std::min<int>(record.dataSize, length);
     // Data cut short by the end of the file gives what the file holds.
     return static_cast<int>(source_.read(d88::dataPosition(record), buffer, wanted, &readFailed_));
@@ -206,11 +216,10 @@ int DiskImage::readSector(int track, int c, int h, int r, int n, uint8_t* buffer
 
 bool DiskImage::locateSector(int track, int c, int h, int r, int n, int64_t* position,
                              int* dataSize) {
-    const uint32_t found = findSector(track, c, h, r, n);
-    if (found == d88::kNoRecord) {
+    d88::WalkedRecord record;
+    if (!findSector(track, c, h, r, n, &record)) {
         return false;
     }
-    const d88::WalkedRecord& record = index_->record(found);
     *position = d88::dataPosition(record);
     const int64_t held = std::max<int64_t>(0, source_.size() - *position);
     *dataSize = static_cast<int>(std::min<int64_t>(record.dataSize, held));
@@ -269,13 +278,15 @@ int DiskImage::listSectorIds(int track, uint8_t* buffer, int length) {
     if (reach == nullptr) {
         return 0;
     }
-    const int maxIds = length / 4;
+    // The listing walks the image again, as far as the sweep found it to go
+    // and the buffer takes.
+    const int64_t wanted = std::min<int64_t>(length / 4, reach->listedRecords);
     int written = 0;
-    for (uint32_t i = reach->first; i != d88::kNoRecord && written < maxIds &&
-                                    static_cast<uint32_t>(written) < reach->listedRecords;
-         i = index_->following(i)) {
-        writeId(index_->record(i), buffer + 4 * written);
+    d88::WalkedRecord record;
+    while (written < wanted && d88::readRecord(source_, position, &record, &readFailed_)) {
+        writeId(record, buffer + 4 * written);
         ++written;
+        position = d88::nextRecordPosition(record);
     }
     // The read that failed was made by this listing only where it got that far.
     if (reach->listingFailed && static_cast<uint32_t>(written) == reach->listedRecords) {
@@ -288,29 +299,53 @@ bool DiskImage::indexStructure() {
     if (!source_.isOpen()) {
         return false;
     }
-    if ((!index_ && !buildIndex()) || !index_->orderByPosition()) {
+    if (!structureBits_.empty()) {
+        return true;
+    }
+    if (!index_ && !buildIndex()) {
+        outOfMemory_ = true;
+        return false;
+    }
+    // A sweep of its own, with a bit per byte of the image: only a tool that
+    // asks where the structure lies pays for it.
+    const int64_t size = source_.size();
+    const d88::GrowableArray<int64_t>& starts = index_->starts();
+    d88::GrowableArray<d88::WalkReach> reach(budget_);
+    if (!structureBits_.resize(static_cast<size_t>(size / 64 + 1), 0) ||
+        !reach.resize(starts.size(), d88::WalkReach{})) {
+        structureBits_.release();
+        outOfMemory_ = true;
+        return false;
+    }
+    d88::WalkOutputs outputs;
+    outputs.recordBits = structureBits_.data();
+    outputs.bitLimit = size;
+    if (!d88::walkTracks(source_, starts.data(), starts.size(), reach.data(), outputs, budget_)) {
+        structureBits_.release();
         outOfMemory_ = true;
         return false;
     }
     return true;
 }
 
-int64_t DiskImage::structurePartCount() {
-    return indexStructure() ? int64_t{diskCount_} + index_->recordCount() : 0;
+int64_t DiskImage::nextRecordFrom(int64_t position) const {
+    const int64_t limit = static_cast<int64_t>(structureBits_.size()) * 64;
+    for (int64_t at = std::max<int64_t>(position, 0); at < limit;) {
+        const uint64_t word = structureBits_[static_cast<size_t>(at / 64)] >> (at % 64);
+        if (word != 0) {
+            return at + __builtin_ctzll(word);
+        }
+        at += 64 - at % 64;
+    }
+    return INT64_MAX;
 }
 
-bool DiskImage::structurePart(int64_t i, StructurePart* part) {
-    if (!indexStructure() || i < 0 || i >= int64_t{diskCount_} + index_->recordCount()) {
+bool DiskImage::nextRecordHeader(int64_t from, int64_t* position) {
+    if (!indexStructure()) {
         return false;
     }
-    if (i < diskCount_) {
-        const int disk = static_cast<int>(i);
-        *part = {diskStarts_[disk], static_cast<int>(d88::kDiskHeaderSize), disk, -1};
-    } else {
-        const uint32_t r = index_->recordAtRank(static_cast<uint32_t>(i - diskCount_));
-        *part = {index_->record(r).position, static_cast<int>(d88::kSectorHeaderSize), -1, -1};
-    }
-    return true;
+    *position = nextRecordFrom(from);
+    return *position != INT64_MAX;
 }
 
 bool DiskImage::findStructure(int64_t position, int64_t length, StructurePart* part) {
@@ -329,38 +364,49 @@ bool DiskImage::findStructure(int64_t position, int64_t length, StructurePart* p
     }
     // Record headers are all of one size: the first that reaches into the
     // range begins at most 15 bytes before it.
-    const int64_t from = position - int64_t{d88::kSectorHeaderSize} + 1;
-    const uint32_t rank = index_->firstRankFrom(from);
-    if (rank == index_->recordCount()) {
-        return found;
-    }
-    const uint32_t r = index_->recordAtRank(rank);
-    const int64_t at = index_->record(r).position;
+    const int64_t at = nextRecordFrom(position - int64_t{d88::kSectorHeaderSize} + 1);
     if (at >= end || (found && part->position <= at)) {
         return found;
     }
     *part = {at, static_cast<int>(d88::kSectorHeaderSize), -1, -1};
-    trackReaching(r, &part->disk, &part->track);
+    trackReaching(at, &part->disk, &part->track);
     return true;
 }
 
-void DiskImage::trackReaching(uint32_t record, int* disk, int* track) const {
-    // The same rules as buildIndex, over every track of every disk.
-    for (int d = 0; d < diskCount_; ++d) {
-        const TrackTable& table = diskTables_[d];
-        const uint32_t size = d88::le32(table.diskSize);
-        for (int t = 0; t < d88::kTrackCount; ++t) {
-            const uint32_t offset = d88::le32(table.offsets[t]);
-            if (size > kMaxOffset || offset == 0 || offset > size) {
+void DiskImage::trackReaching(int64_t position, int* disk, int* track) {
+    // Each start ranks as the first disk and track that name it; a sweep of
+    // its own looks for the walks that take the record, and keeps the least.
+    const d88::GrowableArray<int64_t>& starts = index_->starts();
+    d88::GrowableArray<uint32_t> rank(budget_);
+    d88::GrowableArray<d88::WalkReach> reach(budget_);
+    if (!rank.resize(starts.size(), d88::kNoRecord) ||
+        !reach.resize(starts.size(), d88::WalkReach{})) {
+        outOfMemory_ = true;
+        return;
+    }
+    for (int d = diskCount_ - 1; d >= 0; --d) {
+        for (int t = d88::kTrackCount - 1; t >= 0; --t) {
+            int64_t start = 0;
+            if (!trackStartOf(d, t, &start)) {
                 continue;
             }
-            const d88::WalkReach* reach = index_->reachOf(diskStarts_[d] + int64_t{offset});
-            if (reach != nullptr &&
-                index_->walkIncludes(reach->first, reach->listedRecords, record)) {
-                *disk = d;
-                *track = t;
-                return;
-            }
+            const int64_t* found =
+                std::lower_bound(starts.data(), starts.data() + starts.size(), start);
+            rank[static_cast<size_t>(found - starts.data())] =
+                static_cast<uint32_t>(d * d88::kTrackCount + t);
         }
+    }
+    d88::WalkWatch watch;
+    watch.position = position;
+    watch.rank = rank.data();
+    d88::WalkOutputs outputs;
+    outputs.watch = &watch;
+    if (!d88::walkTracks(source_, starts.data(), starts.size(), reach.data(), outputs, budget_)) {
+        outOfMemory_ = true;
+        return;
+    }
+    if (watch.best != d88::kNoRecord) {
+        *disk = static_cast<int>(watch.best / d88::kTrackCount);
+        *track = static_cast<int>(watch.best % d88::kTrackCount);
     }
 }

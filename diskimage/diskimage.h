@@ -6,11 +6,13 @@
 //
 // Memory: the object holds the disk tables (about 43 KiB) and a 64 KiB
 // read-ahead block. At the first track operation it walks the tracks of every
-// disk once and keeps an index of the records reached: 16 bytes a record, 24
-// where a walk searches a long stretch of them, 24 at most while it is built,
-// and 24 bytes a track start (a disk of 164 tracks of 16 sectors: 45 KiB),
-// 4 more a record once the structure is asked for, freed by close. The memory grows with the
-// records that the walks reach and with nothing else; where it cannot be had, outOfMemory says so.
+// disk once and keeps what lookups need (trackindex.h): 8 bytes a run of
+// records of one ID that some lookup searches (on a real disk, a record) and
+// 8 bytes per 16 such records, 20 bytes a track start, 48 a path (one or two
+// a start), and while it walks a few dozen bytes per walk under way; no
+// record is kept for a listing, which walks the image again. A tool that
+// asks where the structure lies pays one bit per byte of the image more.
+// All of it is freed by close; where it cannot be had, outOfMemory says so.
 // An image that is a stream (a pipe) is held whole in memory.
 #pragma once
 
@@ -48,6 +50,8 @@ class DiskImage {
     bool close();
 
     int diskCount() const { return diskCount_; }
+    // Where disk `index` (0 to diskCount() - 1) begins in the file.
+    int64_t diskStart(int index) const { return diskStarts_[index]; }
     bool selectDisk(int index);
     void setSectorRange(int first, int last) {
         firstSector_ = first;
@@ -79,11 +83,10 @@ class DiskImage {
         int disk;    // whose header it is; for a record, the first disk with a track reaching it
         int track;   // -1 for a disk's header; for a record, the first such track index
     };
-    // The parts: the disk headers in the order of the disks, then the
-    // records by position. Only findStructure names the disk and track of a record
-    // (here both are -1). 0 and false when memory ran out (outOfMemory).
-    int64_t structurePartCount();
-    bool structurePart(int64_t i, StructurePart* part);
+    // The position of the first record header at or after `from` that a walk
+    // takes; false for none, and when memory ran out (outOfMemory). The disk
+    // headers are at diskStart.
+    bool nextRecordHeader(int64_t from, int64_t* position);
     // The part that begins first among those that share a byte with the
     // `length` bytes at `position`; false for none.
     bool findStructure(int64_t position, int64_t length, StructurePart* part);
@@ -116,16 +119,21 @@ class DiskImage {
     bool trackStart(int track, int64_t* position) const;
     // The index's record of the walk from the track start; null when memory ran out.
     const d88::WalkReach* reachOf(int64_t trackPosition);
-    uint32_t findSector(int track, int c, int h, int r, int n);
+    bool findSector(int track, int c, int h, int r, int n, d88::WalkedRecord* found);
     bool buildIndex();
     void dropIndex();
     static TrackTable trackTableOf(const DiskHeader& header);
+    bool trackStartOf(int disk, int track, int64_t* position) const;
     bool indexStructure();
-    void trackReaching(uint32_t record, int* disk, int* track) const;
+    int64_t nextRecordFrom(int64_t position) const;
+    void trackReaching(int64_t position, int* disk, int* track);
 
     d88::ImageSource source_;
     d88::MemoryBudget budget_;
     std::unique_ptr<d88::TrackIndex> index_;
+    // A bit per byte of the image, set where a record that a walk takes
+    // begins; made when the structure is first asked for.
+    d88::GrowableArray<uint64_t> structureBits_{budget_};
     bool readFailed_ = false;
     bool outOfMemory_ = false;
 

@@ -7,8 +7,6 @@
 //     record,
 //   - for a sector lookup, before a record whose sector count is 0 (a listing
 //     of the track's IDs passes such a record).
-// The sweep below walks as a listing does; settleLookups then cuts each
-// lookup short at its first record of count 0.
 //
 // Every track start of every disk is walked at once, in file order. Walks
 // only move forward, so walks that reach the same record reach it at the
@@ -16,7 +14,11 @@
 // merged, and every record is read once, whatever number of track starts,
 // of one disk or of several, lead to it. Where a merged walk stops depends on
 // each start's own depth, which the walk keeps per group of starts that stand
-// at the same depth.
+// at the same depth and whose lookup is still going or already ended.
+//
+// The sweep keeps no record. What lookups need it lays down as paths (see
+// WalkPaths); a listing walks the image again from the track's start, as
+// far as its settled length; where the records lie it can mark in a bitmap.
 #pragma once
 
 #include <cstddef>
@@ -27,7 +29,7 @@
 
 namespace d88 {
 
-// One record that a walk reached.
+// One record's header, as a walk reads it.
 struct WalkedRecord {
     int64_t position;  // of its SectorHeader
     uint32_t id;       // C | H << 8 | R << 16 | N << 24
@@ -52,34 +54,107 @@ inline int64_t nextRecordPosition(const WalkedRecord& record) {
     return dataPosition(record) + record.dataSize;
 }
 
-// How far the walk from one start goes.
+// Reads the record whose header is at `position`; false where the header
+// cannot be read whole (`failed` set where a read error, not the end of the
+// file, was the cause).
+bool readRecord(ImageSource& source, int64_t position, WalkedRecord* record, bool* failed);
+
+// How far the walk from one start goes, and where its lookup begins among
+// the paths.
 struct WalkReach {
-    uint32_t first = kNoRecord;  // the start's own record; none when unreadable
+    uint32_t path = kNoRecord;   // the path that holds the first record a lookup searches
+    uint32_t index = 0;          // that record's place in the path
     uint32_t lookupRecords = 0;  // the records that a sector lookup searches
     uint32_t listedRecords = 0;  // the records that a listing gives
     bool listingFailed = false;  // a read error, not the end of the file, ended the listing
     bool lookupFailed = false;   // ... and the lookup, which no record of count 0 ended before
 };
 
-static_assert(sizeof(WalkReach) == 16);
+static_assert(sizeof(WalkReach) == 20);
 
-// Walks from every start at once, as a listing walks (records of count 0 are
-// passed), and fills `reach`, one entry per start, with first, listedRecords
-// and listingFailed. The starts are distinct positions in ascending order.
-// `records` gets every record reached, in file order. False when memory ran
-// out.
-bool walkTracks(ImageSource& source, const int64_t* starts, size_t startCount,
-                GrowableArray<WalkedRecord>& records, WalkReach* reach, MemoryBudget& budget);
+// A stretch of records of one ID in a path, from its place `start` on.
+struct RecordRun {
+    uint32_t id;
+    uint32_t start;
+};
 
-// The record that follows record i in a walk (the one at its next record
-// position), among records in file order; kNoRecord where no walk reached one.
-uint32_t successorInFileOrder(const GrowableArray<WalkedRecord>& records, uint32_t i);
+static_assert(sizeof(RecordRun) == 8);
 
-// Sets lookupRecords and lookupFailed of every reach that walkTracks filled:
-// a lookup walks the listing's records up to, not including, the first one
-// of sector count 0. `records` are those of walkTracks, in file order. False
-// when memory ran out.
-bool settleLookups(const GrowableArray<WalkedRecord>& records, WalkReach* reach, size_t count,
-                   MemoryBudget& budget);
+// The records that lookups search, laid down by the sweep in walk order as
+// paths: a path holds the records that one walk takes while some start's
+// lookup on it is still going, and ends where the walk merges into another
+// (its parent: the path and place at which the walk goes on) or where the
+// last such lookup ends. No record is kept whole: a path keeps its runs of
+// equal IDs, cut where a walk enters it (so that a lookup that enters at a
+// place starts at a run), sorted by ID and place once the sweep is done;
+// and the position of every 16th record, from which the others are found
+// by walking the image. A lookup crosses a path for every merge in which
+// its walk was the one with fewer starts: log2(starts) + 1 paths at most.
+struct WalkPath {
+    RecordRun* runs;
+    int64_t* checkpoints;  // the position of record 16k, for each k
+    uint32_t runCount;
+    uint32_t runCapacity;
+    uint32_t checkpointCount;
+    uint32_t checkpointCapacity;
+    uint32_t length;  // records
+    uint32_t parent;  // kNoRecord: no lookup goes on after it
+    uint32_t parentIndex;
+    uint32_t lastId;
+};
+
+inline constexpr uint32_t kCheckpointEvery = 16;
+
+class WalkPaths {
+  public:
+    explicit WalkPaths(MemoryBudget& budget) : budget_(budget), paths_(budget) {}
+    ~WalkPaths();
+    WalkPaths(const WalkPaths&) = delete;
+    WalkPaths& operator=(const WalkPaths&) = delete;
+
+    size_t count() const { return paths_.size(); }
+    MemoryBudget& budget() { return budget_; }
+    const WalkPath& operator[](size_t i) const { return paths_[i]; }
+
+    // For the sweep: a new empty path (false when memory ran out), a record
+    // taken at the path's end (a run starts there when `entered` or its ID
+    // differs from the one before), and the end of a path.
+    bool open(uint32_t* path);
+    bool append(uint32_t path, const WalkedRecord& record, bool entered);
+    void end(uint32_t path, uint32_t parent, uint32_t parentIndex);
+    // Sorts every path's runs by ID and place, and gives back what growth
+    // set aside. False when memory ran out.
+    bool finish();
+
+  private:
+    MemoryBudget& budget_;
+    GrowableArray<WalkPath> paths_;
+};
+
+// Where the sweep looks for the walks that reach one position: the least
+// rank, among the starts whose listing takes the record there, of `rank`
+// (one per start); kNoRecord for none.
+struct WalkWatch {
+    int64_t position = 0;
+    const uint32_t* rank = nullptr;
+    uint32_t best = kNoRecord;
+};
+
+// What a sweep gives besides `reach` (one entry per start); each may be null.
+struct WalkOutputs {
+    WalkPaths* paths = nullptr;
+    // A bit per byte of the image from position 0: set where a record that a
+    // listing takes begins. Room for every position below `bitLimit`; records
+    // beyond it are not marked.
+    uint64_t* recordBits = nullptr;
+    int64_t bitLimit = 0;
+    WalkWatch* watch = nullptr;
+};
+
+// Walks from every start at once and fills `reach`, one entry per start,
+// and the outputs asked for. The starts are distinct positions in ascending
+// order. False when memory ran out.
+bool walkTracks(ImageSource& source, const int64_t* starts, size_t startCount, WalkReach* reach,
+                const WalkOutputs& outputs, MemoryBudget& budget);
 
 }  // namespace d88

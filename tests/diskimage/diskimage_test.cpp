@@ -588,26 +588,25 @@ StructureImage structureImage() {
     return image;
 }
 
-TEST_F(ReaderTest, TheStructureIsEveryDiskAtAndEveryRecordAWalkReaches) {
+TEST_F(ReaderTest, TheStructureIsEveryDiskHeaderAndEveryRecordAWalkReaches) {
     const StructureImage s = structureImage();
     const int64_t diskHeader = kHeader;
     openImage(s.bytes);
-    const std::vector<std::pair<int64_t, int>> expected = {
-        {0, 0x2B0},
-        {s.disk1, 0x2B0},
-        {diskHeader, 16},
-        {diskHeader + 272, 16},  // reached only by the listing, past a count of 0
-        {s.hidden, 16},
-        {diskHeader + 2 * 272, 16},
-        {s.disk1 + diskHeader, 16},
+    ASSERT_EQ(image_.diskCount(), 2);
+    EXPECT_EQ(image_.diskStart(0), 0);
+    EXPECT_EQ(image_.diskStart(1), s.disk1);
+    const std::vector<int64_t> expected = {
+        diskHeader,
+        diskHeader + 272,  // reached only by the listing, past a count of 0
+        s.hidden,         diskHeader + 2 * 272, s.disk1 + diskHeader,
     };
-    ASSERT_EQ(image_.structurePartCount(), static_cast<int64_t>(expected.size()));
-    for (size_t i = 0; i < expected.size(); ++i) {
-        DiskImage::StructurePart part;
-        ASSERT_TRUE(image_.structurePart(static_cast<int64_t>(i), &part));
-        EXPECT_EQ(part.position, expected[i].first) << i;
-        EXPECT_EQ(part.length, expected[i].second) << i;
+    std::vector<int64_t> found;
+    int64_t at = 0;
+    for (int64_t from = 0; image_.nextRecordHeader(from, &at); from = at + 1) {
+        found.push_back(at);
     }
+    EXPECT_EQ(found, expected);
+    EXPECT_FALSE(image_.outOfMemory());
 }
 
 TEST_F(ReaderTest, FindStructureNamesTheFirstPartInTheRangeAndWhatReachesIt) {

@@ -130,9 +130,15 @@ size_t trackPosition(const Bytes& image, size_t disk, int track) {
 Bytes referenceRun(const Bytes& image, size_t disk, int track, int c, int h, int r, int n,
                    int length, int first, int last) {
     Bytes run;
-    const int sectorSize = 128 << n;
+    // The nominal size 128 << n; beyond 2^31 any length fits in one sector.
+    const int64_t sectorSize = n >= 24 ? INT64_MAX : int64_t{128} << n;
     while (static_cast<int>(run.size()) < length) {
-        const int chunk = std::min(sectorSize, length - static_cast<int>(run.size()));
+        const int chunk =
+            static_cast<int>(std::min<int64_t>(sectorSize, length - static_cast<int>(run.size())));
+        // An ID byte holds no value beyond 255: such a sector is never found.
+        if (c > 255 || h > 255 || r > 255) {
+            break;
+        }
         const size_t at = trackPosition(image, disk, track);
         const Bytes got = at == 0 ? Bytes{} : referenceLookup(image, at, key(c, h, r, n), chunk);
         if (static_cast<int>(got.size()) < chunk) {
@@ -249,11 +255,22 @@ class WalkRules : public ::testing::Test {
                     }
                     ASSERT_EQ(buffer[4 * expected.size()], 0xEE);
                 }
+                // Half the lookups ask for an ID that the track lists, half for
+                // one of a few that real tracks hold.
+                const std::vector<uint32_t> listed =
+                    at == 0 ? std::vector<uint32_t>{} : referenceListing(image, at, 200);
                 for (int lookup = 0; lookup < lookups; ++lookup) {
-                    const int c = static_cast<int>(random() % 2);
-                    const int h = static_cast<int>(random() % 2);
-                    const int r = static_cast<int>(1 + random() % 6);
-                    const int n = static_cast<int>(1 + random() % 2);
+                    int c = static_cast<int>(random() % 2);
+                    int h = static_cast<int>(random() % 2);
+                    int r = static_cast<int>(1 + random() % 6);
+                    int n = static_cast<int>(1 + random() % 2);
+                    if (!listed.empty() && random() % 2 == 0) {
+                        const uint32_t id = listed[random() % listed.size()];
+                        c = static_cast<int>(id & 0xFF);
+                        h = static_cast<int>((id >> 8) & 0xFF);
+                        r = static_cast<int>((id >> 16) & 0xFF);
+                        n = static_cast<int>(id >> 24);
+                    }
                     const int length = static_cast<int>(random() % 320);
                     const Bytes expected =
                         at == 0 ? Bytes{} : referenceLookup(image, at, key(c, h, r, n), length);
@@ -344,6 +361,61 @@ TEST_F(WalkRules, StartsOnATrackOfMoreThan65535RecordsFollowTheRules) {
     const Bytes image = disk.build();
     openImage(image);
     compareEverything(image, random, 40);
+}
+
+// A disk whose track starts lie at any byte of a body of small numbers, so
+// that records begin at nearly every byte, walks cross one another's data
+// and merge at every depth, and counts of 0 and counts that end walks are
+// frequent.
+Bytes denseDisk(std::mt19937& random, size_t bodySize) {
+    Bytes image(kHeader + bodySize, 0);
+    for (size_t i = kHeader; i < image.size(); ++i) {
+        const unsigned pick = random() % 20;
+        image[i] = pick < 8    ? 0
+                   : pick < 12 ? 1
+                   : pick < 17 ? static_cast<uint8_t>(2 + random() % 5)
+                               : static_cast<uint8_t>(random());
+    }
+    d88test::putLe32(image, 0x1C, static_cast<uint32_t>(image.size()));
+    for (size_t track = 0; track < 14; ++track) {
+        const uint32_t start = static_cast<uint32_t>(kHeader + random() % bodySize);
+        d88test::putLe32(image, 0x20 + 4 * track, random() % 8 == 0 ? 0 : start);
+    }
+    return image;
+}
+
+TEST_F(WalkRules, DenseOverlappingWalksFollowTheRules) {
+    std::mt19937 random(20261213);
+    for (int round = 0; round < 40; ++round) {
+        const Bytes image = d88test::concat(
+            {denseDisk(random, 200 + random() % 3000), denseDisk(random, 200 + random() % 3000)});
+        openImage(image);
+        compareEverything(image, random, 12);
+        if (HasFatalFailure()) {
+            FAIL() << "round " << round;
+        }
+    }
+}
+
+// The crafted image of one repeating 16-byte pattern (eight 0x00, eight
+// 0xFF): walks from byte offsets 3 to 8 of it never merge with one another,
+// run for 65280 or 65535 records, and merge with the later starts of their
+// own offset.
+TEST_F(WalkRules, WalksOfAPatternStartedAtEveryOffsetFollowTheRules) {
+    std::mt19937 random(3);
+    const size_t body = 16 * 80000;
+    Bytes image(kHeader + body, 0);
+    for (size_t i = kHeader; i < image.size(); ++i) {
+        image[i] = (i - kHeader) % 16 < 8 ? 0x00 : 0xFF;
+    }
+    d88test::putLe32(image, 0x1C, static_cast<uint32_t>(image.size()));
+    for (size_t track = 0; track < 14; ++track) {
+        const size_t block = random() % (body / 16 - 1);
+        d88test::putLe32(image, 0x20 + 4 * track,
+                         static_cast<uint32_t>(kHeader + 16 * block + 3 + track % 6));
+    }
+    openImage(image);
+    compareEverything(image, random, 4);
 }
 
 // ---- Images that are not plain files ----

@@ -147,46 +147,42 @@ class ForwardReader {
     size_t held_ = 0;
 };
 
+bool sameBytes(ForwardReader& first, ForwardReader& second, int64_t position, size_t length) {
+    const uint8_t* a = first.at(position, length);
+    const uint8_t* b = second.at(position, length);
+    return a != nullptr && b != nullptr && std::memcmp(a, b, length) == 0;
+}
+
 // Every part of the structure at the same place, with the same bytes: the
 // walks of every track then go the same way in both, and list the same IDs.
 bool sameStructure(DiskImage& original, DiskImage& again, int image, int result) {
     if (original.diskCount() != again.diskCount()) {
         return false;
     }
-    const int64_t parts = original.structurePartCount();
-    if (parts == 0 || again.structurePartCount() != parts) {
-        return false;
-    }
     ForwardReader imageBytes(image);
     ForwardReader resultBytes(result);
-    for (int64_t i = 0; i < parts; ++i) {
-        DiskImage::StructurePart was;
-        DiskImage::StructurePart is;
-        if (!original.structurePart(i, &was) || !again.structurePart(i, &is) ||
-            was.position != is.position || was.length != is.length) {
-            return false;
-        }
-        const size_t length = static_cast<size_t>(was.length);
-        // The disk headers come first and are few: read each on its own.
-        if (i < original.diskCount()) {
-            uint8_t before[sizeof(DiskHeader)];
-            uint8_t after[sizeof(DiskHeader)];
-            size_t got = 0;
-            size_t resultGot = 0;
-            if (length > sizeof before || !readAt(image, was.position, before, length, &got) ||
-                !readAt(result, was.position, after, length, &resultGot) || got != length ||
-                resultGot != length || std::memcmp(before, after, length) != 0) {
-                return false;
-            }
-            continue;
-        }
-        const uint8_t* before = imageBytes.at(was.position, length);
-        const uint8_t* after = resultBytes.at(was.position, length);
-        if (before == nullptr || after == nullptr || std::memcmp(before, after, length) != 0) {
+    for (int disk = 0; disk < original.diskCount(); ++disk) {
+        const int64_t start = original.diskStart(disk);
+        if (again.diskStart(disk) != start ||
+            !sameBytes(imageBytes, resultBytes, start, sizeof(DiskHeader))) {
             return false;
         }
     }
-    return true;
+    int64_t was = 0;
+    int64_t is = 0;
+    for (int64_t from = 0;; from = was + 1) {
+        const bool more = original.nextRecordHeader(from, &was);
+        if (more != again.nextRecordHeader(from, &is)) {
+            return false;
+        }
+        if (!more) {
+            // Both ran out, unless memory did.
+            return !original.outOfMemory() && !again.outOfMemory();
+        }
+        if (was != is || !sameBytes(imageBytes, resultBytes, was, sizeof(SectorHeader))) {
+            return false;
+        }
+    }
 }
 
 }  // namespace

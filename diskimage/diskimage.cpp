@@ -259,40 +259,19 @@ int DiskImage::readSectors(int track, int c, int h, int r, int n, uint8_t* buffe
     return done;
 }
 
-namespace {
-
-void writeId(const d88::WalkedRecord& record, uint8_t* out) {
-    const SectorId id{static_cast<uint8_t>(record.id), static_cast<uint8_t>(record.id >> 8),
-                      static_cast<uint8_t>(record.id >> 16), static_cast<uint8_t>(record.id >> 24)};
-    std::memcpy(out, &id, sizeof id);
-}
-
-}  // namespace
-
 int DiskImage::listSectorIds(int track, uint8_t* buffer, int length) {
     int64_t position = 0;
     if (!trackStart(track, &position) || length < 4) {
         return 0;
     }
-    const d88::WalkReach* reach = reachOf(position);
-    if (reach == nullptr) {
+    // The listing walks the track itself, as far as the buffer takes it; but
+    // like every track operation it finds nothing where the index of the
+    // tracks could not be had, so that a tool learns of that before it
+    // writes anything.
+    if (reachOf(position) == nullptr) {
         return 0;
     }
-    // The listing walks the image again, as far as the sweep found it to go
-    // and the buffer takes.
-    const int64_t wanted = std::min<int64_t>(length / 4, reach->listedRecords);
-    int written = 0;
-    d88::WalkedRecord record;
-    while (written < wanted && d88::readRecord(source_, position, &record, &readFailed_)) {
-        writeId(record, buffer + 4 * written);
-        ++written;
-        position = d88::nextRecordPosition(record);
-    }
-    // The read that failed was made by this listing only where it got that far.
-    if (reach->listingFailed && static_cast<uint32_t>(written) == reach->listedRecords) {
-        readFailed_ = true;
-    }
-    return 4 * written;
+    return 4 * d88::listTrack(source_, position, buffer, length / 4, &readFailed_);
 }
 
 bool DiskImage::indexStructure() {
@@ -318,6 +297,7 @@ bool DiskImage::indexStructure() {
         return false;
     }
     d88::WalkOutputs outputs;
+    outputs.listings = true;
     outputs.recordBits = structureBits_.data();
     outputs.bitLimit = size;
     if (!d88::walkTracks(source_, starts.data(), starts.size(), reach.data(), outputs, budget_)) {
@@ -400,6 +380,7 @@ void DiskImage::trackReaching(int64_t position, int* disk, int* track) {
     watch.position = position;
     watch.rank = rank.data();
     d88::WalkOutputs outputs;
+    outputs.listings = true;
     outputs.watch = &watch;
     if (!d88::walkTracks(source_, starts.data(), starts.size(), reach.data(), outputs, budget_)) {
         outOfMemory_ = true;

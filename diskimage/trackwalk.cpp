@@ -274,7 +274,7 @@ class Sweep {
     bool rejoin(const Group& moved, uint32_t walk, int64_t anchor, bool open);
     bool closeLookups(uint32_t walk);
     void stopAt(uint32_t walk, int64_t anchor, uint32_t count);
-    void settle(uint32_t group, int64_t listedRecords, bool failed);
+    void settle(uint32_t group, int64_t records, bool failed);
     void end(uint32_t walk, bool failed);
     void endPath(uint32_t walk);
     void watch(uint32_t walk);
@@ -374,15 +374,15 @@ bool Sweep::rejoin(const Group& moved, uint32_t walk, int64_t anchor, bool open)
     return link(kept, walk);
 }
 
-void Sweep::settle(uint32_t group, int64_t listedRecords, bool failed) {
-    const bool open = groups_[group].open;
+// The walk of the group ends after `records` records; where the lookups of
+// its starts still went, they end there too.
+void Sweep::settle(uint32_t group, int64_t records, bool failed) {
+    if (!groups_[group].open) {
+        return;
+    }
     for (uint32_t s = groups_[group].firstMember; s != kNoRecord; s = memberNext_[s]) {
-        reach_[s].listedRecords = static_cast<uint32_t>(listedRecords);
-        reach_[s].listingFailed = failed;
-        if (open) {
-            reach_[s].lookupRecords = static_cast<uint32_t>(listedRecords);
-            reach_[s].lookupFailed = failed;
-        }
+        reach_[s].lookupRecords = static_cast<uint32_t>(records);
+        reach_[s].lookupFailed = failed;
     }
 }
 
@@ -427,7 +427,8 @@ bool Sweep::merge(uint32_t into, uint32_t from) {
 }
 
 // A record of sector count 0: the lookups of the walk that still go end
-// before it, and their starts go on only as listings.
+// before it, and their starts go on only as listings, where the sweep
+// follows those.
 bool Sweep::closeLookups(uint32_t walk) {
     const int64_t step = walks_[walk].step;
     while (walks_[walk].groups[1] != kNoRecord) {
@@ -438,7 +439,7 @@ bool Sweep::closeLookups(uint32_t walk) {
             reach_[s].lookupFailed = false;
         }
         drop(g);
-        if (!rejoin(moved, walk, moved.anchor, false)) {
+        if (outputs_.listings && !rejoin(moved, walk, moved.anchor, false)) {
             return false;
         }
     }
@@ -722,6 +723,24 @@ bool WalkPaths::finish() {
     }
     paths_.shrinkToFit();
     return true;
+}
+
+int listTrack(ImageSource& source, int64_t start, uint8_t* ids, int maxIds, bool* failed) {
+    int listed = 0;
+    WalkedRecord record;
+    for (int64_t position = start; listed < maxIds && readRecord(source, position, &record, failed);
+         position = nextRecordPosition(record)) {
+        uint8_t* id = ids + sizeof(SectorId) * static_cast<size_t>(listed++);
+        id[0] = static_cast<uint8_t>(record.id);
+        id[1] = static_cast<uint8_t>(record.id >> 8);
+        id[2] = static_cast<uint8_t>(record.id >> 16);
+        id[3] = static_cast<uint8_t>(record.id >> 24);
+        // A count of 0 never equals a depth: the listing passes it.
+        if (record.sectorCount == listed) {
+            break;
+        }
+    }
+    return listed;
 }
 
 bool walkTracks(ImageSource& source, const int64_t* starts, size_t startCount, WalkReach* reach,

@@ -17,8 +17,10 @@
 // at the same depth and whose lookup is still going or already ended.
 //
 // The sweep keeps no record. What lookups need it lays down as paths (see
-// WalkPaths); a listing walks the image again from the track's start, as
-// far as its settled length; where the records lie it can mark in a bitmap.
+// WalkPaths), and a walk ends there once no lookup on it goes on. A listing
+// walks the image from the track's start by itself (listTrack), no further
+// than its buffer. Only a sweep asked for where the records lie (a bit per
+// byte of the image) walks on as far as the listings would.
 #pragma once
 
 #include <cstddef>
@@ -59,18 +61,21 @@ inline int64_t nextRecordPosition(const WalkedRecord& record) {
 // file, was the cause).
 bool readRecord(ImageSource& source, int64_t position, WalkedRecord* record, bool* failed);
 
-// How far the walk from one start goes, and where its lookup begins among
-// the paths.
+// How far the lookup from one start goes, and where it begins among the paths.
 struct WalkReach {
     uint32_t path = kNoRecord;   // the path that holds the first record a lookup searches
     uint32_t index = 0;          // that record's place in the path
     uint32_t lookupRecords = 0;  // the records that a sector lookup searches
-    uint32_t listedRecords = 0;  // the records that a listing gives
-    bool listingFailed = false;  // a read error, not the end of the file, ended the listing
-    bool lookupFailed = false;   // ... and the lookup, which no record of count 0 ended before
+    bool lookupFailed = false;   // a read error, not the end of the file, ended the lookup
 };
 
-static_assert(sizeof(WalkReach) == 20);
+static_assert(sizeof(WalkReach) == 16);
+
+// The listing of the track that starts at `start`: the ID of each of its
+// records in walk order (C, H, R, N: a SectorId each), maxIds at most, with
+// a record of count 0 passed. Returns how many; `failed` is set where a
+// read error ended it.
+int listTrack(ImageSource& source, int64_t start, uint8_t* ids, int maxIds, bool* failed);
 
 // A stretch of records of one ID in a path, from its place `start` on.
 struct RecordRun {
@@ -143,8 +148,12 @@ struct WalkWatch {
 // What a sweep gives besides `reach` (one entry per start); each may be null.
 struct WalkOutputs {
     WalkPaths* paths = nullptr;
+    // Whether walks go on as far as listings would, past the end of every
+    // lookup on them: for recordBits and watch, which then see every record
+    // that a lookup or a listing takes.
+    bool listings = false;
     // A bit per byte of the image from position 0: set where a record that a
-    // listing takes begins. Room for every position below `bitLimit`; records
+    // walk takes begins. Room for every position below `bitLimit`; records
     // beyond it are not marked.
     uint64_t* recordBits = nullptr;
     int64_t bitLimit = 0;

@@ -11,6 +11,10 @@
 #include "lzcompress.h"
 #include "worstcase.h"
 
+// The images whose records begin at many bytes are as large as the one
+// that showed the reader's cost: 19.9 MB.
+constexpr size_t kDenseBody = 19900000 - 0x2B0;
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s OUTPUT-DIRECTORY\n",
@@ -42,6 +46,10 @@ int main(int argc, char** argv) {
         {"adv-64disks.d88", d88test::disksOnOneChainImage(64)},
         {"adv-million.d88", d88test::millionRecordTrackImage(9)},
         {"adv-2hd.d88", d88test::tenStartsTitleImage()},
+        {"dense-pattern.d88", d88test::denseImage(d88test::DenseBody::Pattern, kDenseBody, 1)},
+        {"dense-ids.d88", d88test::denseImage(d88test::DenseBody::Ids, kDenseBody, 1)},
+        {"dense-zeros.d88", d88test::denseImage(d88test::DenseBody::Zeros, kDenseBody, 1)},
+        {"dense-64disks.d88", d88test::denseImage(d88test::DenseBody::Pattern, kDenseBody, 64)},
         {"text.lz", d88test::lzCompressFile(text)},
     };
     for (const auto& image : images) {

@@ -55,6 +55,7 @@ bool DiskImage::open(const char* path) {
 bool DiskImage::close() {
     source_.close();
     dropIndex();
+    wantStructure_ = false;
     readFailed_ = false;
     outOfMemory_ = false;
     diskCount_ = 0;
@@ -171,8 +172,15 @@ bool DiskImage::buildIndex() {
     const int64_t* last = std::unique(starts.data(), starts.data() + starts.size());
     starts.resize(static_cast<size_t>(last - starts.data()), 0);
     starts.shrinkToFit();
-    if (!index_->build(source_)) {
+    // A tool that asks where the structure lies has the sweep mark it, with
+    // a bit per byte of the image, so that the image is walked once.
+    if (wantStructure_ && !structureBits_.resize(static_cast<size_t>(source_.size() / 64 + 1), 0)) {
         index_.reset();
+        return false;
+    }
+    if (!index_->build(source_, wantStructure_ ? structureBits_.data() : nullptr, source_.size())) {
+        index_.reset();
+        structureBits_.release();
         return false;
     }
     return true;
@@ -281,27 +289,10 @@ bool DiskImage::indexStructure() {
     if (!structureBits_.empty()) {
         return true;
     }
-    if (!index_ && !buildIndex()) {
-        outOfMemory_ = true;
-        return false;
-    }
-    // A sweep of its own, with a bit per byte of the image: only a tool that
-    // asks where the structure lies pays for it.
-    const int64_t size = source_.size();
-    const d88::GrowableArray<int64_t>& starts = index_->starts();
-    d88::GrowableArray<d88::WalkReach> reach(budget_);
-    if (!structureBits_.resize(static_cast<size_t>(size / 64 + 1), 0) ||
-        !reach.resize(starts.size(), d88::WalkReach{})) {
-        structureBits_.release();
-        outOfMemory_ = true;
-        return false;
-    }
-    d88::WalkOutputs outputs;
-    outputs.listings = true;
-    outputs.recordBits = structureBits_.data();
-    outputs.bitLimit = size;
-    if (!d88::walkTracks(source_, starts.data(), starts.size(), reach.data(), outputs, budget_)) {
-        structureBits_.release();
+    // The index is made again, its sweep marking where the records lie.
+    wantStructure_ = true;
+    dropIndex();
+    if (!buildIndex()) {
         outOfMemory_ = true;
         return false;
     }
@@ -318,6 +309,22 @@ int64_t DiskImage::nextRecordFrom(int64_t position) const {
         at += 64 - at % 64;
     }
     return INT64_MAX;
+}
+
+bool DiskImage::sameRecordHeaderPositions(DiskImage& other) {
+    if (!indexStructure() || !other.indexStructure()) {
+        return false;
+    }
+    // Bits beyond the shorter image are all clear in the longer one, or the
+    // records differ.
+    for (size_t i = 0; i < structureBits_.size() || i < other.structureBits_.size(); ++i) {
+        const uint64_t mine = i < structureBits_.size() ? structureBits_[i] : 0;
+        const uint64_t theirs = i < other.structureBits_.size() ? other.structureBits_[i] : 0;
+        if (mine != theirs) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool DiskImage::nextRecordHeader(int64_t from, int64_t* position) {

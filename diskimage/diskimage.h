@@ -87,6 +87,13 @@ class DiskImage {
     // takes; false for none, and when memory ran out (outOfMemory). The disk
     // headers are at diskStart.
     bool nextRecordHeader(int64_t from, int64_t* position);
+    // Whether the record headers that the walks take lie at the same
+    // positions in both images; false too when memory ran out.
+    bool sameRecordHeaderPositions(DiskImage& other);
+    // Tells the reader, before its first track operation, that the
+    // structure will be asked for: the one walk of the image then marks it,
+    // instead of a walk of its own later.
+    void wantStructure() { wantStructure_ = true; }
     // The part that begins first among those that share a byte with the
     // `length` bytes at `position`; false for none.
     bool findStructure(int64_t position, int64_t length, StructurePart* part);
@@ -134,6 +141,7 @@ class DiskImage {
     // A bit per byte of the image, set where a record that a walk takes
     // begins; made when the structure is first asked for.
     d88::GrowableArray<uint64_t> structureBits_{budget_};
+    bool wantStructure_ = false;
     bool readFailed_ = false;
     bool outOfMemory_ = false;
 

@@ -4,12 +4,15 @@
 
 namespace d88 {
 
-bool TrackIndex::build(ImageSource& source) {
+bool TrackIndex::build(ImageSource& source, uint64_t* recordBits, int64_t bitLimit) {
     if (!reach_.resize(starts_.size(), WalkReach{})) {
         return false;
     }
     WalkOutputs outputs;
     outputs.paths = &paths_;
+    outputs.listings = recordBits != nullptr;
+    outputs.recordBits = recordBits;
+    outputs.bitLimit = bitLimit;
     return walkTracks(source, starts_.data(), starts_.size(), reach_.data(), outputs,
                       paths_.budget()) &&
            paths_.finish();

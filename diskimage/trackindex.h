@@ -34,8 +34,11 @@ class TrackIndex {
     // positions in ascending order.
     GrowableArray<int64_t>& starts() { return starts_; }
     const GrowableArray<int64_t>& starts() const { return starts_; }
-    // Walks from every start and lays the paths down. False when memory ran out.
-    bool build(ImageSource& source);
+    // Walks from every start and lays the paths down; with `recordBits`,
+    // the same sweep walks as far as listings go and marks where every
+    // record begins below `bitLimit` (see WalkOutputs). False when memory
+    // ran out.
+    bool build(ImageSource& source, uint64_t* recordBits = nullptr, int64_t bitLimit = 0);
 
     // The walk from the track start at `position`; null for no start of the index.
     const WalkReach* reachOf(int64_t position) const;

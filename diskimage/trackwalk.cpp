@@ -156,7 +156,15 @@ struct Walk {
     uint32_t openCount;  // groups whose lookups still go
     uint32_t members;    // the starts in all its groups
     uint32_t path;       // where its records go while a lookup goes, or kNoRecord
+    // Its groups by their anchor's lowest six bits: most records stop no
+    // group, and the bit tells so without a look into the table.
+    uint64_t anchorBits;
+    uint16_t anchorCounts[64];
 };
+
+unsigned bucketOf(int64_t anchor) {
+    return static_cast<unsigned>(static_cast<uint64_t>(anchor) & 63);
+}
 
 // The starts of a walk that stand at the same depth and whose lookups all
 // still go (open) or all ended: at step t the depth of its records is
@@ -312,7 +320,7 @@ bool Sweep::activate(uint32_t start) {
         !arriving_.push(walk)) {
         return false;
     }
-    walks_[walk] = {0, start, {kNoRecord, kNoRecord}, 0, 0, 0, kNoRecord};
+    walks_[walk] = {0, start, {kNoRecord, kNoRecord}, 0, 0, 0, kNoRecord, 0, {}};
     // Its first record stands at depth 1, and its lookup goes.
     groups_[group] = {0, walk, kNoRecord, kNoRecord, start, start, 1, true};
     return link(group, walk);
@@ -331,6 +339,9 @@ bool Sweep::link(uint32_t group, uint32_t walk) {
     ++w.groupCount;
     w.openCount += g.open ? 1 : 0;
     w.members += g.members;
+    const unsigned bucket = bucketOf(g.anchor);
+    ++w.anchorCounts[bucket];
+    w.anchorBits |= uint64_t{1} << bucket;
     return table_.insert(walk, keyOf(g.anchor, g.open), group);
 }
 
@@ -348,6 +359,10 @@ void Sweep::drop(uint32_t group) {
     --w.groupCount;
     w.openCount -= g.open ? 1 : 0;
     w.members -= g.members;
+    const unsigned bucket = bucketOf(g.anchor);
+    if (--w.anchorCounts[bucket] == 0) {
+        w.anchorBits &= ~(uint64_t{1} << bucket);
+    }
     table_.erase(g.walk, keyOf(g.anchor, g.open));
     // Never fails: the free list had room for every group once.
     freeGroups_.push(group);
@@ -448,6 +463,9 @@ bool Sweep::closeLookups(uint32_t walk) {
 
 // The groups at `anchor` stop after this record, its count their depth.
 void Sweep::stopAt(uint32_t walk, int64_t anchor, uint32_t count) {
+    if ((walks_[walk].anchorBits >> bucketOf(anchor) & 1) == 0) {
+        return;
+    }
     for (const bool open : {false, true}) {
         const Walk& w = walks_[walk];
         // A walk of one group, the usual case, needs no table lookup.

@@ -49,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!image.open(imageFile.write(data, size))) {
         return 0;
     }
+    image.wantStructure();
     d88put::Plan plan;
     const d88tools::Console console{sink, sink, d88tools::Numbers::Decimal};
     if (d88put::makePlan(image, target, static_cast<int64_t>(file.size()), &plan, console) !=

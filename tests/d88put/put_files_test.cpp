@@ -190,30 +190,31 @@ TEST_F(ResultCheck, AnInPlaceRunStoppedBeforeTheRenameLeavesTheImageIntact) {
     }
 }
 
-// The read-back compares the result's whole structure with the image's, not
-// only what the plan touches: a changed byte of any disk or record header,
-// even one that no walk looks at (a reserved byte), is a difference, while a
-// changed data byte outside the plan is left to the byte-by-byte check.
-TEST_F(ResultCheck, TheReadBackComparesEveryHeaderOfTheImage) {
+// The check of a result looks at every byte of the image, the structure
+// included, not only at what the plan touches: a changed byte of any disk
+// or record header, even one that no walk looks at (a reserved byte), fails
+// it, and so does a changed data byte outside the plan.
+TEST_F(ResultCheck, AChangedByteAnywhereFailsTheCheck) {
     // 2DD layout: track index 0 holds 16 records of 16 + 256 bytes, and the
     // file's sectors lie on later tracks.
     const struct {
         const char* what;
         size_t position;
-        bool readsBack;
+        bool asPlanned;
     } cases[] = {
         {"nothing changed", 0, true},
         {"the disk name", 1, false},
         {"a reserved byte of the disk header", 0x12, false},
         {"a reserved byte of track 0's ninth record header", 0x2B0 + 8 * 272 + 0x08, false},
         {"the data size of track 0's last record header", 0x2B0 + 15 * 272 + 0x0E, false},
-        {"a data byte of track 0's third sector", 0x2B0 + 2 * 272 + 16 + 100, true},
+        {"a data byte of track 0's third sector", 0x2B0 + 2 * 272 + 16 + 100, false},
     };
     const Bytes file = kShort;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         DiskImage image;
         ASSERT_TRUE(image.open(path("image.d88").c_str()));
+        image.wantStructure();
         d88put::Target target;
         target.form = d88put::Form::Title;
         target.name = "FILE";
@@ -236,12 +237,43 @@ TEST_F(ResultCheck, TheReadBackComparesEveryHeaderOfTheImage) {
             byte ^= 0x01;
             ASSERT_EQ(pwrite(out, &byte, 1, static_cast<off_t>(c.position)), 1);
         }
-        EXPECT_EQ(d88put::resultReadsBackAsPlanned(image, in, out, path("result.d88").c_str(),
-                                                   target, plan, file),
-                  c.readsBack);
+        EXPECT_EQ(d88put::resultIsAsPlanned(image, in, out, path("result.d88").c_str(), target,
+                                            plan, file),
+                  c.asPlanned);
         close(in);
         close(out);
     }
+}
+
+// A plan that writes over a record header (one that the planner would have
+// refused, made by hand here) gives a result that is exactly the image with
+// the plan laid over it; the read-back still refuses it, since a track's
+// walk in the result no longer finds what it found in the image.
+TEST_F(ResultCheck, AResultWhoseWritesHoldARecordHeaderDoesNotReadBack) {
+    // Track index 0 of the 2DD layout: record 2's header lies 272 bytes
+    // after record 1's, whose data the plan runs over by 8 bytes.
+    DiskImage image;
+    ASSERT_TRUE(image.open(path("image.d88").c_str()));
+    image.wantStructure();
+    d88put::Target target;
+    target.form = d88put::Form::Sectors;
+    target.disk = 0;
+    target.track = 0;
+    target.sector = 1;
+    target.fileName = "new.bin";
+    const Bytes file(264, 0x5A);
+    d88put::Plan plan;
+    plan.writes.push_back({0, {0, 0, 1, 1}, 0x2B0 + 16, 0, 264, 0});
+    const int in = open(path("image.d88").c_str(), O_RDONLY);
+    const int out = open(path("result.d88").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(in, 0);
+    ASSERT_GE(out, 0);
+    ASSERT_TRUE(d88put::writeResult(in, out, plan, file));
+    EXPECT_TRUE(d88put::resultMatchesImageAndPlan(in, out, plan, file));
+    EXPECT_FALSE(d88put::resultReadsBackAsPlanned(image, in, out, path("result.d88").c_str(),
+                                                  target, plan, file));
+    close(in);
+    close(out);
 }
 
 TEST_F(ResultCheck, InPlaceKeepsThePermissionBitsAndLeavesNoTemporaryFile) {

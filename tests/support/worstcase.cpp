@@ -1,6 +1,8 @@
 #include "worstcase.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "dirdisk.h"
 #include "titledisk.h"
@@ -294,6 +296,65 @@ Bytes longTrackCutImage() {
         disk.setTrackOffset(track, kHeaderSize);
     }
     return disk.build();
+}
+
+Bytes denseImage(DenseBody body, size_t bodyBytes, int disks) {
+    disks = std::clamp(disks, 1, 64);
+    // Track 0 of every disk is a real one before the body: sectors R 1 to 16
+    // of 256 bytes, for the programs to find and write.
+    DiskBuilder real;
+    real.addStandardTrack(0, 1, 16, 1);
+    const Bytes realDisk = real.build();
+    const Bytes realTrack(realDisk.begin() + kHeaderSize, realDisk.end());
+    const size_t headers = kHeaderSize * static_cast<size_t>(disks) + realTrack.size();
+    Bytes image(headers + bodyBytes, 0);
+    std::copy(realTrack.begin(), realTrack.end(),
+              image.begin() + static_cast<long>(kHeaderSize * static_cast<size_t>(disks)));
+    std::vector<int> offsets;
+    switch (body) {
+        case DenseBody::Pattern:
+            offsets = {3, 4, 5, 6, 7, 8};
+            break;
+        case DenseBody::Ids:
+            offsets = {2, 3, 4, 5, 6, 7};
+            break;
+        case DenseBody::Zeros:
+            for (int offset = 0; offset < 16; ++offset) {
+                offsets.push_back(offset);
+            }
+            break;
+    }
+    const size_t blocks = bodyBytes / 16;
+    for (size_t block = 0; block < blocks; ++block) {
+        uint8_t* b = image.data() + headers + 16 * block;
+        if (body == DenseBody::Pattern) {
+            std::fill(b + 8, b + 16, 0xFF);
+        } else if (body == DenseBody::Ids) {
+            b[7] = 0xFF;
+            for (int i = 0; i < 4; ++i) {
+                b[8 + i] = static_cast<uint8_t>(block >> (8 * i));
+            }
+            std::fill(b + 12, b + 16, 0xFF);
+        }
+    }
+    // 20 starts for each offset, one in every twentieth of the body, each
+    // disk's shifted by a block, so that no two disks share a start.
+    const size_t starts = std::min<size_t>(20 * offsets.size(), 163);
+    for (int d = 0; d < disks; ++d) {
+        const size_t disk = kHeaderSize * static_cast<size_t>(d);
+        putLe32(image, disk + 0x1C, static_cast<uint32_t>(image.size() - disk));
+        putLe32(image, disk + 0x20,
+                static_cast<uint32_t>(kHeaderSize * static_cast<size_t>(disks) - disk));
+        for (size_t k = 0; k < starts; ++k) {
+            const size_t offset = static_cast<size_t>(offsets[k % offsets.size()]);
+            const size_t twentieth = k / offsets.size();
+            const size_t block =
+                std::min(blocks - 1, twentieth * (blocks / 20) + static_cast<size_t>(d));
+            putLe32(image, disk + 0x20 + 4 * (k + 1),
+                    static_cast<uint32_t>(headers + 16 * block + offset - disk));
+        }
+    }
+    return image;
 }
 
 }  // namespace d88test

@@ -59,4 +59,24 @@ Bytes millionRecordTrackImage(int sectorsPerFile);
 // both directories list 128 entries that read them.
 Bytes tenStartsTitleImage();
 
+// Images whose records begin at many bytes, not only where a record's data
+// ends: a body of `bodyBytes` of one repeating 16-byte block, in which walks
+// from different offsets of a block never meet, with track starts spread
+// over it, 20 for each of the block offsets given (163 at most) from track
+// index 1 on. Each has `disks` disk headers first, one after another (64 at
+// most), each naming starts of its own; then a real track of sectors R 1 to
+// 16 of 256 bytes, track index 0 of every disk; every disk's size runs to
+// the end of the body.
+//   - dense pattern: eight 0x00 and eight 0xFF; from offsets 3 to 8 every
+//     record has data size 0, sector count 65280 or 65535 and one ID per
+//     offset, so that a walk goes on for 65280 records or more;
+//   - dense IDs: zero bytes 0 to 6, 0xFF at 7 and 12 to 15, and the block's
+//     number at 8 to 11: from offsets 2 to 7 the records have data size 0,
+//     and from 5 to 7 an ID that changes from record to record;
+//   - dense zeros: every byte 0, starts at all 16 offsets: a record begins
+//     at every byte, every sector count is 0, so lookups end at once and
+//     listings run to the end of the image.
+enum class DenseBody { Pattern, Ids, Zeros };
+Bytes denseImage(DenseBody body, size_t bodyBytes, int disks);
+
 }  // namespace d88test

@@ -253,6 +253,8 @@ bool openImage(const char* path, OpenImage* image, const Console& console) {
                        image->reader.outOfMemory() ? shared::kNoMemory : kImageOpenFailed);
         return false;
     }
+    // The plan is checked against where the structure lies.
+    image->reader.wantStructure();
     // A file renamed over the path between the two opens would be copied
     // while another is read.
     if (!image->reader.fileIdentity(&image->identity.device, &image->identity.inode) ||

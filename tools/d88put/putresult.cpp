@@ -153,9 +153,21 @@ bool sameBytes(ForwardReader& first, ForwardReader& second, int64_t position, si
     return a != nullptr && b != nullptr && std::memcmp(a, b, length) == 0;
 }
 
+// Whether a record header that a walk of `image` takes shares a byte with
+// the data that the write put there.
+bool writeHoldsARecordHeader(DiskImage& image, const SectorWrite& w) {
+    int64_t header = 0;
+    return image.nextRecordHeader(w.position - int64_t{sizeof(SectorHeader)} + 1, &header) &&
+           header < w.position + w.length();
+}
+
 // Every part of the structure at the same place, with the same bytes: the
 // walks of every track then go the same way in both, and list the same IDs.
-bool sameStructure(DiskImage& original, DiskImage& again, int image, int result) {
+// The record headers are at the same positions in both; the result holds
+// the image's bytes outside the planned data (resultMatchesImageAndPlan),
+// so where no planned data holds a header of either, every header has the
+// image's bytes.
+bool sameStructure(DiskImage& original, DiskImage& again, int image, int result, const Plan& plan) {
     if (original.diskCount() != again.diskCount()) {
         return false;
     }
@@ -168,21 +180,15 @@ bool sameStructure(DiskImage& original, DiskImage& again, int image, int result)
             return false;
         }
     }
-    int64_t was = 0;
-    int64_t is = 0;
-    for (int64_t from = 0;; from = was + 1) {
-        const bool more = original.nextRecordHeader(from, &was);
-        if (more != again.nextRecordHeader(from, &is)) {
-            return false;
-        }
-        if (!more) {
-            // Both ran out, unless memory did.
-            return !original.outOfMemory() && !again.outOfMemory();
-        }
-        if (was != is || !sameBytes(imageBytes, resultBytes, was, sizeof(SectorHeader))) {
+    if (!original.sameRecordHeaderPositions(again)) {
+        return false;
+    }
+    for (const SectorWrite& w : plan.writes) {
+        if (writeHoldsARecordHeader(original, w) || writeHoldsARecordHeader(again, w)) {
             return false;
         }
     }
+    return !original.outOfMemory() && !again.outOfMemory();
 }
 
 }  // namespace
@@ -195,7 +201,12 @@ bool resultReadsBackAsPlanned(DiskImage& original, int image, int result, const 
         return false;
     }
     DiskImage again;
-    if (!again.open(resultPath) || !sameStructure(original, again, image, result)) {
+    if (!again.open(resultPath)) {
+        std::fclose(quiet);
+        return false;
+    }
+    again.wantStructure();
+    if (!sameStructure(original, again, image, result, plan)) {
         std::fclose(quiet);
         return false;
     }

@@ -22,10 +22,12 @@ bool resultMatchesImageAndPlan(int image, int result, const Plan& plan,
                                const std::vector<uint8_t>& file);
 
 // Whether a reader opened on the result finds the image's whole structure
-// as `original` (a reader of the image) finds it: the same disks, the same
-// disk headers and record headers at the same positions with the same
-// bytes, and so the same listing of every track; and whether it makes the
-// same plan for the target and reads the planned bytes from each sector.
+// as `original` (a reader of the image, told wantStructure) finds it: the
+// same disks with the same headers, record headers at the same positions,
+// none of them, in either, among the bytes that the plan wrote (so that, in
+// a result that holds the image's bytes elsewhere, every header has the
+// image's bytes and every track lists the same IDs); and whether it makes
+// the same plan for the target and reads the planned bytes from each sector.
 bool resultReadsBackAsPlanned(DiskImage& original, int image, int result, const char* resultPath,
                               const Target& target, const Plan& plan,
                               const std::vector<uint8_t>& file);

@@ -25,6 +25,17 @@ DiskImage::DiskImage() = default;
 
 DiskImage::~DiskImage() = default;
 
+size_t DiskImage::indexMemoryBound(int64_t imageBytes) {
+    const uint64_t bytes = static_cast<uint64_t>(std::max<int64_t>(imageBytes, 0));
+    return static_cast<size_t>(
+        std::min<uint64_t>(bytes + bytes / 2 + (uint64_t{8} << 20), SIZE_MAX));
+}
+
+void DiskImage::setMemoryLimit(size_t bytes) {
+    memoryLimit_ = bytes;
+    budget_.limit = std::min(bytes, indexMemoryBound(source_.isOpen() ? source_.size() : 0));
+}
+
 bool DiskImage::open(const char* path) {
     close();
     if (path == nullptr) {
@@ -35,6 +46,7 @@ bool DiskImage::open(const char* path) {
         outOfMemory_ = opened == d88::ImageSource::OpenResult::OutOfMemory;
         return false;
     }
+    budget_.limit = std::min(memoryLimit_, indexMemoryBound(source_.size()));
     int64_t running = 0;
     while (diskCount_ < d88::kMaxDisks) {
         DiskHeader header;

@@ -112,8 +112,13 @@ class DiskImage {
     // Whether the memory for the index of the tracks, or for a stream, could
     // not be had. The track operations then find nothing.
     bool outOfMemory() const { return outOfMemory_; }
-    // Caps the memory of the index of the tracks; for tests.
-    void setMemoryLimit(size_t bytes) { budget_.limit = bytes; }
+    // The memory that the index of the tracks may take, whatever the image
+    // holds: one and a half bytes per byte of the image, and 8 MiB. An
+    // image that would need more (none that a disk drive wrote) finds
+    // nothing, and outOfMemory says so.
+    static size_t indexMemoryBound(int64_t imageBytes);
+    // Caps the memory of the index of the tracks below that bound; for tests.
+    void setMemoryLimit(size_t bytes);
 
   private:
     // The fields of a disk header that say where its tracks are.
@@ -137,6 +142,7 @@ class DiskImage {
 
     d88::ImageSource source_;
     d88::MemoryBudget budget_;
+    size_t memoryLimit_ = SIZE_MAX;  // set by setMemoryLimit
     std::unique_ptr<d88::TrackIndex> index_;
     // A bit per byte of the image, set where a record that a walk takes
     // begins; made when the structure is first asked for.

@@ -41,6 +41,16 @@ class ImageSource {
     // Later reads go to the file again, for when it has changed.
     void forgetReadAhead() { readAhead_.forget(); }
 
+    // The `length` bytes at `position` where they are in memory already (a
+    // stream, the read-ahead block), else null; then read them.
+    const uint8_t* held(int64_t position, int64_t length) const {
+        if (stream_ != nullptr) {
+            return position >= 0 && position + length <= streamLength_ ? stream_ + position
+                                                                       : nullptr;
+        }
+        return readAhead_.held(position, length);
+    }
+
     // The image's length in bytes as it stands now.
     int64_t size() const;
     bool identity(dev_t* device, ino_t* inode) const;

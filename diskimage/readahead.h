@@ -23,6 +23,15 @@ class ReadAhead {
     // the file. `failed` is set when a read error cut the bytes short.
     int64_t read(int fd, int64_t position, uint8_t* buffer, int64_t length, bool* failed);
 
+    // The `length` bytes at `position` where the block holds them all, else
+    // null: the walks read most headers from the block, and this way without
+    // a copy.
+    const uint8_t* held(int64_t position, int64_t length) const {
+        return start_ >= 0 && position >= start_ && position + length <= start_ + length_
+                   ? block_ + (position - start_)
+                   : nullptr;
+    }
+
   private:
     int64_t start_ = -1;  // -1: the block holds nothing
     int64_t length_ = 0;

@@ -3,6 +3,7 @@
 #include <sys/random.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <ctime>
 
@@ -135,12 +136,20 @@ class GroupTable {
 }  // namespace
 
 bool readRecord(ImageSource& source, int64_t position, WalkedRecord* record, bool* failed) {
-    SectorHeader header;
-    if (source.read(position, &header, sizeof header, failed) != int64_t{sizeof header}) {
-        return false;
+    // Most headers are in the read-ahead block already: read in place.
+    uint8_t copy[sizeof(SectorHeader)];
+    const uint8_t* header = source.held(position, sizeof copy);
+    if (header == nullptr) {
+        if (source.read(position, copy, sizeof copy, failed) != int64_t{sizeof copy}) {
+            return false;
+        }
+        header = copy;
     }
-    *record = {position, sectorKey(header.c, header.h, header.r, header.n),
-               le16(header.sectorCount), le16(header.dataSize)};
+    *record = {position,
+               sectorKey(header[offsetof(SectorHeader, c)], header[offsetof(SectorHeader, h)],
+                         header[offsetof(SectorHeader, r)], header[offsetof(SectorHeader, n)]),
+               le16(header + offsetof(SectorHeader, sectorCount)),
+               le16(header + offsetof(SectorHeader, dataSize))};
     return true;
 }
 
@@ -276,6 +285,14 @@ class Sweep {
   private:
     bool activate(uint32_t start);
     bool take(const WalkedRecord& record, Arrival* next);
+    void followListing(uint32_t walk, int64_t position);
+    // Sets the bit of a record's position, where the bits are asked for.
+    void mark(int64_t position) {
+        if (outputs_.recordBits != nullptr && position < outputs_.bitLimit) {
+            const uint64_t bit = static_cast<uint64_t>(position);
+            outputs_.recordBits[bit / 64] |= uint64_t{1} << (bit % 64);
+        }
+    }
     bool merge(uint32_t into, uint32_t from);
     bool link(uint32_t group, uint32_t walk);
     void drop(uint32_t group);
@@ -559,10 +576,7 @@ bool Sweep::take(const WalkedRecord& record, Arrival* next) {
         reach_[beginning_[i]].path = place != kNoRecord ? walks_[survivor].path : kNoRecord;
         reach_[beginning_[i]].index = place != kNoRecord ? place : 0;
     }
-    if (outputs_.recordBits != nullptr && record.position < outputs_.bitLimit) {
-        const uint64_t bit = static_cast<uint64_t>(record.position);
-        outputs_.recordBits[bit / 64] |= uint64_t{1} << (bit % 64);
-    }
+    mark(record.position);
     if (outputs_.watch != nullptr && record.position == outputs_.watch->position) {
         watch(survivor);
     }
@@ -579,6 +593,31 @@ bool Sweep::take(const WalkedRecord& record, Arrival* next) {
     walks_[survivor].step = step + 1;
     *next = {nextRecordPosition(record), survivor};
     return true;
+}
+
+// The walk at the top of the heap, none of whose lookups goes on, takes the
+// record at `position` alone: it is marked, the groups whose depth its
+// count is stop, and the walk moves on (or ends) in place in the heap.
+void Sweep::followListing(uint32_t walk, int64_t position) {
+    WalkedRecord record;
+    bool failed = false;
+    if (!readRecord(source_, position, &record, &failed)) {
+        end(walk, failed);
+        heap_.popTop();
+        return;
+    }
+    mark(position);
+    const int64_t step = walks_[walk].step;
+    if (record.sectorCount != 0) {
+        stopAt(walk, step + 1 - record.sectorCount, record.sectorCount);
+    }
+    if (walks_[walk].groupCount == 0) {
+        freeWalks_.push(walk);
+        heap_.popTop();
+        return;
+    }
+    walks_[walk].step = step + 1;
+    heap_.replaceTop({nextRecordPosition(record), walk});
 }
 
 bool Sweep::run(const int64_t* starts, size_t count) {
@@ -603,7 +642,15 @@ bool Sweep::run(const int64_t* starts, size_t count) {
                            !heap_.topIsShared() &&
                            (nextStart >= count || starts[nextStart] != position);
         if (alone) {
-            if (!arriving_.push(heap_.top().walk)) {
+            const uint32_t walk = heap_.top().walk;
+            if (walks_[walk].openCount == 0 &&
+                (outputs_.watch == nullptr || outputs_.watch->position != position)) {
+                // A walk that only listings follow, alone at its record: the
+                // usual step of a sweep for the structure, kept short.
+                followListing(walk, position);
+                continue;
+            }
+            if (!arriving_.push(walk)) {
                 return false;
             }
         } else {

@@ -36,6 +36,7 @@ struct WriterCase {
     Bytes image;
     std::vector<std::string> args;  // after the image's path
     Bytes out;                      // what OUT holds when the run succeeds
+    bool synced;                    // whether the new OUT is synced before its rename
 };
 
 Bytes directoryImage() {
@@ -64,9 +65,14 @@ Bytes layoutFile() {
 // logical track 2 of directory 0 is track index 4.
 std::vector<WriterCase> writerCases() {
     return {
-        {"d88dir", D88DIR_BIN, directoryImage(), {"0"}, directoryFile()},
-        {"d88title", D88TITLE_BIN, layoutImage(), {}, layoutFile()},
-        {"the cut-out", D88TITLE_BIN, layoutImage(), {"OUT", "0", "4", "1", "3072"}, layoutFile()},
+        {"d88dir", D88DIR_BIN, directoryImage(), {"0"}, directoryFile(), false},
+        {"d88title", D88TITLE_BIN, layoutImage(), {}, layoutFile(), false},
+        {"the cut-out",
+         D88TITLE_BIN,
+         layoutImage(),
+         {"OUT", "0", "4", "1", "3072"},
+         layoutFile(),
+         true},
     };
 }
 
@@ -135,6 +141,11 @@ TEST_P(ExistingOutput, ADirectoryWithoutRoomForATemporaryFileRefusesIt) {
 TEST_P(ExistingOutput, ASignalAtAnyMomentLeavesItWholeAndNoTemporaryFile) {
     for (const d88test::StopAt at : d88test::kEveryStop) {
         SCOPED_TRACE(d88test::stopAtName(at));
+        // The files named by a disk, thousands in some runs, are not synced
+        // one by one; the cut-out's one file is.
+        if (at == d88test::StopAt::Sync && !GetParam().synced) {
+            continue;
+        }
         ASSERT_TRUE(d88test::writeFile(dir_.file("work/OUT"), kOld));
         RunOptions options;
         options.environment = d88test::stopAtEnvironment(STOPAT_LIB, at);

@@ -100,6 +100,7 @@ OutputStatus OutputFile::createForDiskName(const char* name, const FileIdentity*
     // O_NONBLOCK does nothing to a regular file, so it may stay set.)
     if (status == OutputStatus::Done && st.st_size != 0) {
         ::close(fd);
+        syncReplacement_ = false;
         return replaceWhole(name, program, false);
     }
     if (status != OutputStatus::Done) {
@@ -117,6 +118,7 @@ OutputStatus OutputFile::createAtUserPath(const char* path, const FileIdentity* 
     if (::stat(path, &st) == 0 && S_ISREG(st.st_mode) && st.st_size != 0 &&
         (image == nullptr || !isSameFile(st, *image)) &&
         descriptorHoldingForWriting(path, st) < 0) {
+        syncReplacement_ = true;
         return replaceWhole(path, program, true);
     }
     int fd = -1;
@@ -153,7 +155,7 @@ OutputStatus OutputFile::finish() {
             replacement_.abort();
             return OutputStatus::WriteFailed;
         }
-        return replacement_.commit();
+        return replacement_.commit(syncReplacement_);
     }
     if (file_ == nullptr) {
         return OutputStatus::CannotOpen;

@@ -68,6 +68,7 @@ class OutputFile {
     // written directly, without file_.
     PendingReplacement replacement_;
     bool replacing_ = false;
+    bool syncReplacement_ = true;  // not for names from a disk: see PendingReplacement::commit
 };
 
 // Creates the file named by a disk (as createForDiskName), writes size bytes

@@ -123,14 +123,14 @@ OutputStatus PendingReplacement::begin(const char* target, const char* program, 
     return fd_ >= 0 ? OutputStatus::Done : OutputStatus::NoTemporaryFile;
 }
 
-OutputStatus PendingReplacement::commit() {
+OutputStatus PendingReplacement::commit(bool sync) {
     if (!active()) {
         return OutputStatus::WriteFailed;
     }
     bool done = !replacesExisting_ || takeOverAttributes(fd_, existing_);
     // On disk before the rename, so that a crash leaves the old file or the
     // whole new one, never an empty one.
-    done = done && ::fsync(fd_) == 0;
+    done = done && (!sync || ::fsync(fd_) == 0);
     done = ::close(fd_) == 0 && done;
     fd_ = -1;
     if (done) {

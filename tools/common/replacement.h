@@ -54,7 +54,11 @@ class PendingReplacement {
     // and group, or its group alone where only that may be given;
     // syncs it to the disk, closes it and renames it over the target. Done,
     // or WriteFailed with the temporary file removed and the target as it was.
-    OutputStatus commit();
+    // Without `sync` (the disk tools, which may replace thousands of files
+    // in one run) the new file is not synced first: a failed write or a
+    // signal still leaves the old file whole, a crash of the system itself
+    // may not.
+    OutputStatus commit(bool sync = true);
     // Closes and removes the temporary file; the target is as it was.
     void abort();
 

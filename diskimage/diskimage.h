@@ -8,7 +8,7 @@
 // read-ahead block. At the first track operation it walks the tracks of every
 // disk once and keeps what lookups need (trackindex.h): 8 bytes a run of
 // records of one ID that some lookup searches (on a real disk, a record) and
-// 8 bytes per 16 such records, 20 bytes a track start, 48 a path (one or two
+// 8 bytes per 16 such records, 24 bytes a track start, 48 a path (one or two
 // a start), and while it walks a few dozen bytes per walk under way; no
 // record is kept for a listing, which walks the image again. A tool that
 // asks where the structure lies pays one bit per byte of the image more.

@@ -6,7 +6,7 @@
 // few (at most 15) between a found record and the position kept before it.
 //
 // Memory: 8 bytes per run of records of one ID in a path (at most one per
-// record that some lookup searches), 8 bytes per 16 such records, 20 bytes
+// record that some lookup searches), 8 bytes per 16 such records, 24 bytes
 // per track start and 48 per path; and while the sweep goes, a few dozen
 // bytes per walk under way.
 #pragma once

@@ -49,10 +49,13 @@ void installHandler() {
     for (const int signal : kStopSignals) {
         sigaddset(&action.sa_mask, signal);
     }
+    // One call a signal, the handler set and the one before kept; an ignored
+    // signal is put back at once (the signals are held back meanwhile, so
+    // none reaches the handler), a tool may replace thousands of files.
     for (int i = 0; i < kSignalCount; ++i) {
-        ::sigaction(kStopSignals[i], nullptr, &previousActions[i]);
-        if (previousActions[i].sa_handler != SIG_IGN) {
-            ::sigaction(kStopSignals[i], &action, nullptr);
+        ::sigaction(kStopSignals[i], &action, &previousActions[i]);
+        if (previousActions[i].sa_handler == SIG_IGN) {
+            ::sigaction(kStopSignals[i], &previousActions[i], nullptr);
         }
     }
     // By default a write beyond the file-size limit ends the process, which

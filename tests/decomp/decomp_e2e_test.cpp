@@ -376,20 +376,8 @@ TEST_F(DecompProgram, OutputBetweenOtherLinesOfOneRedirectionStaysInPlace) {
 
 // ---- Stopped by a signal ----
 
-struct StopCase {
-    int signal;
-    d88test::StopAt at;
-};
-
-std::vector<StopCase> everySignalAtEveryMoment() {
-    std::vector<StopCase> cases;
-    for (const int signal : d88test::kEndingSignals) {
-        for (const d88test::StopAt at : d88test::kEveryStop) {
-            cases.push_back({signal, at});
-        }
-    }
-    return cases;
-}
+using d88test::everySignalAtEveryMoment;
+using d88test::StopCase;
 
 class DecompStopped : public DecompProgram, public ::testing::WithParamInterface<StopCase> {};
 

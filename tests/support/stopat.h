@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "runprogram.h"
+
 namespace d88test {
 
 enum class StopAt {
@@ -30,6 +32,23 @@ inline const char* stopAtName(StopAt at) {
             return "rename";
     }
     return "";
+}
+
+// A signal sent at a moment: every ending signal at every moment, for the
+// tests of the programs that replace a file.
+struct StopCase {
+    int signal;
+    StopAt at;
+};
+
+inline std::vector<StopCase> everySignalAtEveryMoment() {
+    std::vector<StopCase> cases;
+    for (const int signal : kEndingSignals) {
+        for (const StopAt at : kEveryStop) {
+            cases.push_back({signal, at});
+        }
+    }
+    return cases;
 }
 
 // The environment of a program that stops itself at that moment, with the

@@ -468,11 +468,7 @@ TEST_P(CompStopped, LeavesNoTemporaryFileAndTheFileWhole) {
     d88test::RunOptions options;
     options.environment = d88test::stopAtEnvironment(STOPAT_LIB, c.at);
     std::map<std::string, std::string> whileStopped;
-    options.whenStopped = [&](pid_t pid) {
-        whileStopped = dir_.entries();
-        ::kill(pid, c.signal);
-        ::kill(pid, SIGCONT);
-    };
+    options.whenStopped = d88test::signalWhenStopped(dir_, c.signal, &whileStopped);
     const RunResult r = run({"input"}, options);
     EXPECT_EQ(r.status, 1000 + c.signal);
     EXPECT_EQ(r.out + r.err, "");

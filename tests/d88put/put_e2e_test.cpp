@@ -695,11 +695,7 @@ TEST_F(PutProgram, AnInPlaceRunStoppedBeforeTheRenameLeavesTheImageAsItWas) {
         options.environment = {std::string("LD_PRELOAD=") + STOPATSYNC_LIB,
                                "ASAN_OPTIONS=verify_asan_link_order=0"};
         std::map<std::string, std::string> whileStopped;
-        options.whenStopped = [&](pid_t pid) {
-            whileStopped = work_.entries();
-            kill(pid, signal);
-            kill(pid, SIGCONT);
-        };
+        options.whenStopped = signalWhenStopped(work_, signal, &whileStopped);
         const RunResult r =
             runProgram(D88PUT_BIN, {"--in-place", "image.d88", "sectors", "0", "1", "2", "new.bin"},
                        work_.path(), options);

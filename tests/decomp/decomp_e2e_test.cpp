@@ -394,11 +394,7 @@ TEST_P(DecompStopped, LeavesNoTemporaryFileAndTheFileWhole) {
     RunOptions options;
     options.environment = d88test::stopAtEnvironment(STOPAT_LIB, c.at);
     std::map<std::string, std::string> whileStopped;
-    options.whenStopped = [&](pid_t pid) {
-        whileStopped = dir_.entries();
-        ::kill(pid, c.signal);
-        ::kill(pid, SIGCONT);
-    };
+    options.whenStopped = d88test::signalWhenStopped(dir_, c.signal, &whileStopped);
     const RunResult r = run({"packed"}, options);
     EXPECT_EQ(r.status, 1000 + c.signal);
     // What the temporary file held when the signal came.

@@ -149,14 +149,10 @@ TEST_P(ExistingOutput, ASignalAtAnyMomentLeavesItWholeAndNoTemporaryFile) {
         ASSERT_TRUE(d88test::writeFile(dir_.file("work/OUT"), kOld));
         RunOptions options;
         options.environment = d88test::stopAtEnvironment(STOPAT_LIB, at);
-        bool stopped = false;
-        options.whenStopped = [&](pid_t pid) {
-            stopped = true;
-            kill(pid, SIGTERM);
-            kill(pid, SIGCONT);
-        };
+        std::map<std::string, std::string> whileStopped;
+        options.whenStopped = d88test::signalWhenStopped(dir_, SIGTERM, &whileStopped);
         const RunResult r = run(options);
-        EXPECT_TRUE(stopped);
+        EXPECT_FALSE(whileStopped.empty()) << "stopped at that moment";
         EXPECT_EQ(r.status, 1000 + SIGTERM);
         // Once the rename was asked for, the signal waits for it.
         const Bytes expected = at == d88test::StopAt::Rename ? GetParam().out : kOld;

@@ -39,11 +39,7 @@ TEST(InterruptedPut, SigquitLeavesNoTemporaryFileAndTheImageWhole) {
         d88test::RunOptions options;
         options.environment = d88test::stopAtEnvironment(STOPAT_LIB, at);
         std::map<std::string, std::string> whileStopped;
-        options.whenStopped = [&](pid_t pid) {
-            whileStopped = dir.entries();
-            kill(pid, SIGQUIT);
-            kill(pid, SIGCONT);
-        };
+        options.whenStopped = d88test::signalWhenStopped(dir, SIGQUIT, &whileStopped);
         const d88test::RunResult r = d88test::runProgram(
             D88PUT_BIN, {"--in-place", "image.d88", "sectors", "0", "0", "1", "file.bin"},
             dir.path(), options);

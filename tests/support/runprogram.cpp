@@ -100,6 +100,15 @@ std::map<std::string, std::string> ScratchDir::entries() const {
     return all;
 }
 
+std::function<void(pid_t)> signalWhenStopped(const ScratchDir& dir, int signal,
+                                             std::map<std::string, std::string>* seen) {
+    return [&dir, signal, seen](pid_t pid) {
+        *seen = dir.entries();
+        ::kill(pid, signal);
+        ::kill(pid, SIGCONT);
+    };
+}
+
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::string& workingDir, const RunOptions& options) {
     ScratchDir capture;

@@ -90,6 +90,11 @@ struct RunResult {
     std::string err;
 };
 
+// For RunOptions::whenStopped: notes what stands in `dir` then
+// (ScratchDir::entries) in *seen, sends `signal` and lets the program go on.
+std::function<void(pid_t)> signalWhenStopped(const ScratchDir& dir, int signal,
+                                             std::map<std::string, std::string>* seen);
+
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::string& workingDir, const RunOptions& options = {});
 

@@ -145,7 +145,7 @@ class DiskImage {
     size_t memoryLimit_ = SIZE_MAX;  // set by setMemoryLimit
     std::unique_ptr<d88::TrackIndex> index_;
     // A bit per byte of the image, set where a record that a walk takes
-    // begins; made when the structure is first asked for.
+    // begins; marked by the sweep of buildIndex once the structure is wanted.
     d88::GrowableArray<uint64_t> structureBits_{budget_};
     bool wantStructure_ = false;
     bool readFailed_ = false;

@@ -56,10 +56,6 @@ int parseNumber(const char* text) {
     return static_cast<int>(negative ? -magnitude : magnitude);
 }
 
-}  // namespace d88tools
-
-namespace d88tools {
-
 NumberWord parseWholeNumber(const char* text, int* value) {
     // strtol alone would take leading space, a sign, and stop quietly at
     // the first stranger: each is refused here before or after it.

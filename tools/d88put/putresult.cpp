@@ -119,64 +119,30 @@ bool resultMatchesImageAndPlan(int image, int result, const Plan& plan,
 
 namespace {
 
-// Bytes of a file read in ascending positions through one block.
-class ForwardReader {
-  public:
-    explicit ForwardReader(int fd) : fd_(fd), block_(new uint8_t[kBlock]) {}
-
-    // The `length` bytes at `position` (at most kBlock), or null where the
-    // file holds fewer or the read failed.
-    const uint8_t* at(int64_t position, size_t length) {
-        if (position < start_ ||
-            position + static_cast<int64_t>(length) > start_ + static_cast<int64_t>(held_)) {
-            start_ = position;
-            if (!readAt(fd_, position, block_.get(), kBlock, &held_)) {
-                held_ = 0;
-            }
-        }
-        if (position + static_cast<int64_t>(length) > start_ + static_cast<int64_t>(held_)) {
-            return nullptr;
-        }
-        return block_.get() + (position - start_);
-    }
-
-  private:
-    int fd_;
-    std::unique_ptr<uint8_t[]> block_;
-    int64_t start_ = 0;
-    size_t held_ = 0;
-};
-
-bool sameBytes(ForwardReader& first, ForwardReader& second, int64_t position, size_t length) {
-    const uint8_t* a = first.at(position, length);
-    const uint8_t* b = second.at(position, length);
-    return a != nullptr && b != nullptr && std::memcmp(a, b, length) == 0;
-}
-
-// Whether a record header that a walk of `image` takes shares a byte with
-// the data that the write put there.
-bool writeHoldsARecordHeader(DiskImage& image, const SectorWrite& w) {
-    int64_t header = 0;
-    return image.nextRecordHeader(w.position - int64_t{sizeof(SectorHeader)} + 1, &header) &&
-           header < w.position + w.length();
+// Whether both files hold the same header of a disk at `position`.
+bool sameDiskHeader(int image, int result, int64_t position) {
+    uint8_t before[sizeof(DiskHeader)];
+    uint8_t after[sizeof(DiskHeader)];
+    size_t got = 0;
+    size_t resultGot = 0;
+    return readAt(image, position, before, sizeof before, &got) &&
+           readAt(result, position, after, sizeof after, &resultGot) && got == sizeof before &&
+           resultGot == sizeof after && std::memcmp(before, after, sizeof before) == 0;
 }
 
 // Every part of the structure at the same place, with the same bytes: the
 // walks of every track then go the same way in both, and list the same IDs.
 // The record headers are at the same positions in both; the result holds
 // the image's bytes outside the planned data (resultMatchesImageAndPlan),
-// so where no planned data holds a header of either, every header has the
+// so where no planned data holds a part of either, every header has the
 // image's bytes.
 bool sameStructure(DiskImage& original, DiskImage& again, int image, int result, const Plan& plan) {
     if (original.diskCount() != again.diskCount()) {
         return false;
     }
-    ForwardReader imageBytes(image);
-    ForwardReader resultBytes(result);
     for (int disk = 0; disk < original.diskCount(); ++disk) {
         const int64_t start = original.diskStart(disk);
-        if (again.diskStart(disk) != start ||
-            !sameBytes(imageBytes, resultBytes, start, sizeof(DiskHeader))) {
+        if (again.diskStart(disk) != start || !sameDiskHeader(image, result, start)) {
             return false;
         }
     }
@@ -184,7 +150,9 @@ bool sameStructure(DiskImage& original, DiskImage& again, int image, int result,
         return false;
     }
     for (const SectorWrite& w : plan.writes) {
-        if (writeHoldsARecordHeader(original, w) || writeHoldsARecordHeader(again, w)) {
+        DiskImage::StructurePart part;
+        if (original.findStructure(w.position, w.length(), &part) ||
+            again.findStructure(w.position, w.length(), &part)) {
             return false;
         }
     }

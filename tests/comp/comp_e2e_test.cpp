@@ -16,6 +16,7 @@
 #include "casename.h"
 #include "lzcompress.h"
 #include "lzstream.h"
+#include "programinscratch.h"
 #include "runprogram.h"
 #include "sjis.h"
 #include "stopat.h"
@@ -25,9 +26,9 @@ namespace {
 
 using comptest::text;
 using d88test::Bytes;
+using d88test::Files;
 using d88test::RunResult;
 using d88test::sjis;
-using Files = std::map<std::string, Bytes>;
 
 const Bytes kInput = text("ABCABCABCABCZZZZ");
 const Bytes kCompressed{0x10, 0x00, 0x00, 0x40, 0x06, 'A', 'B', 'C', 0x03, 0x60, 0x09, 'Z'};
@@ -37,17 +38,9 @@ const std::string kUsageLines = sjis(
     "       comp --check 圧縮ファイル 入力\n");
 const std::string kSeeHelp = sjis("詳しくは comp --help を見てください\n");
 
-class CompProgram : public ::testing::Test {
+class CompProgram : public d88test::ProgramInScratch {
   protected:
-    RunResult run(const std::vector<std::string>& args, const d88test::RunOptions& options = {}) {
-        return d88test::runProgram(COMP_BIN, args, dir_.path(), options);
-    }
-    void put(const std::string& name, const Bytes& bytes) {
-        ASSERT_TRUE(d88test::writeFile(dir_.file(name), bytes));
-    }
-    Files files() const { return dir_.contents(); }
-
-    d88test::ScratchDir dir_;
+    CompProgram() : ProgramInScratch(COMP_BIN) {}
 };
 
 TEST_F(CompProgram, CompressesIntoASecondFile) {
@@ -61,13 +54,13 @@ TEST_F(CompProgram, CompressesIntoASecondFile) {
 
 TEST_F(CompProgram, WithoutOutputReplacesItsInputKeepingItsPermissions) {
     put("a.txt", kInput);
-    ASSERT_EQ(::chmod(dir_.file("a.txt").c_str(), 0640), 0);
+    ASSERT_EQ(::chmod(path("a.txt").c_str(), 0640), 0);
     const RunResult r = run({"a.txt"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out + r.err, "");
     EXPECT_EQ(files(), (Files{{"a.txt", kCompressed}}));
     struct stat st {};
-    ASSERT_EQ(::stat(dir_.file("a.txt").c_str(), &st), 0);
+    ASSERT_EQ(::stat(path("a.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
@@ -82,7 +75,7 @@ TEST_F(CompProgram, AReplacedFileOfAnotherUserKeepsItsGroupAndPermissionBits) {
     constexpr uid_t kUser = 60002;
     constexpr gid_t kUserGroup = 60002;
     constexpr gid_t kSharedGroup = 60010;
-    const std::string shared = dir_.file("shared");
+    const std::string shared = path("shared");
     ASSERT_EQ(::mkdir(shared.c_str(), 0777), 0);
     ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);  // whatever the umask; not sticky
     const std::string target = shared + "/a.txt";
@@ -250,12 +243,11 @@ TEST_F(CompProgram, RefusesAnInputLongerThan65535Bytes) {
     }
     EXPECT_EQ(files(), (Files{{"long", Bytes(65536, 'x')}, {"longest", Bytes(65535, 'x')}}));
     EXPECT_EQ(run({"longest", "longest.lz"}).status, 0);
-    EXPECT_EQ(d88test::lzDecodeFile(*d88test::readFile(dir_.file("longest.lz"))),
-              Bytes(65535, 'x'));
+    EXPECT_EQ(d88test::lzDecodeFile(*d88test::readFile(path("longest.lz"))), Bytes(65535, 'x'));
 }
 
 TEST_F(CompProgram, AnInputThatCannotBeReadIsRefused) {
-    ASSERT_EQ(::mkdir(dir_.file("folder").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(path("folder").c_str(), 0755), 0);
     for (const char* input : {"missing", "folder"}) {
         SCOPED_TRACE(input);
         const RunResult r = run({input, "out.lz"});
@@ -289,10 +281,10 @@ TEST_F(CompProgram, AWritableFileInADirectoryItMayNotWriteIsRefusedAndLeftWhole)
     std::mt19937 random(7);
     const Bytes input = comptest::randomBytes(random, 65535);  // compresses to 66112 bytes
     constexpr long kLimit = 16384;
-    ASSERT_EQ(::mkdir(dir_.file("locked").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(path("locked").c_str(), 0755), 0);
     put("locked/a.txt", input);
     put("locked/old.lz", text("old contents of the output"));
-    ASSERT_EQ(::chmod(dir_.file("locked").c_str(), 0555), 0);
+    ASSERT_EQ(::chmod(path("locked").c_str(), 0555), 0);
     const Files before = files();
     struct Case {
         std::vector<std::string> args;
@@ -468,7 +460,7 @@ TEST_P(CompStopped, LeavesNoTemporaryFileAndTheFileWhole) {
     d88test::RunOptions options;
     options.environment = d88test::stopAtEnvironment(STOPAT_LIB, c.at);
     std::map<std::string, std::string> whileStopped;
-    options.whenStopped = d88test::signalWhenStopped(dir_, c.signal, &whileStopped);
+    options.whenStopped = d88test::signalWhenStopped(work(), c.signal, &whileStopped);
     const RunResult r = run({"input"}, options);
     EXPECT_EQ(r.status, 1000 + c.signal);
     EXPECT_EQ(r.out + r.err, "");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dirdisk.h"
+#include "programinscratch.h"
 #include "runprogram.h"
 #include "sjis.h"
 
@@ -16,22 +17,11 @@ namespace {
 
 using d88test::Bytes;
 using d88test::DirectoryDisk;
-using d88test::runProgram;
 using d88test::RunResult;
 using d88test::ScratchDir;
 using d88test::sjis;
 
-class DirToolProgram : public ::testing::Test {
-  protected:
-    std::string image(const Bytes& bytes) {
-        const std::string path = images_.file("disk.d88");
-        EXPECT_TRUE(d88test::writeFile(path, bytes));
-        return path;
-    }
-
-    ScratchDir images_;
-    ScratchDir work_;
-};
+class DirToolProgram : public d88test::ProgramInScratch {};
 
 // Two disks; the second one's PROG runs over three tracks.
 struct TwoDisks {
@@ -46,7 +36,7 @@ struct TwoDisks {
 
 TEST_F(DirToolProgram, ListsAndExtractsEveryDisk) {
     const TwoDisks disks;
-    const RunResult r = runProgram(D88DIR_BIN, {image(disks.build()), "0"}, work_.path());
+    const RunResult r = runProgram(D88DIR_BIN, {storeOutside(disks.build()), "0"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out,
               "30\n"
@@ -58,19 +48,19 @@ TEST_F(DirToolProgram, ListsAndExtractsEveryDisk) {
     const std::map<std::string, Bytes> expected{{"README", disks.first.sectors(20, 1)},
                                                 {"DATA", disks.first.sectors(21, 3)},
                                                 {"PROG", disks.second.sectors(17, 20)}};
-    EXPECT_EQ(work_.contents(), expected);
+    EXPECT_EQ(files(), expected);
 }
 
 TEST_F(DirToolProgram, TheFixedVariantListsWithoutModeLines) {
     const TwoDisks disks;
-    const RunResult r = runProgram(D88DIR_FIXED_BIN, {image(disks.build())}, work_.path());
+    const RunResult r = runProgram(D88DIR_FIXED_BIN, {storeOutside(disks.build())});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out,
               "README        TRACK:02 SECTOR:03 SIZE:0200\n"
               "DATA          TRACK:02 SECTOR:04 SIZE:0600\n"
               "PROG          TRACK:01 SECTOR:09 SIZE:2800\n");
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(work_.contents().size(), 3u);
+    EXPECT_EQ(files().size(), 3u);
 }
 
 struct UsageCase {
@@ -88,21 +78,21 @@ TEST_F(DirToolProgram, WrongArgumentCountsPrintTheUsageWithTheInvocationName) {
     for (const UsageCase& c : cases) {
         d88test::RunOptions options;
         options.argv0 = "my-d88dir";
-        const RunResult r = runProgram(c.program, c.args, work_.path(), options);
+        const RunResult r = runProgram(c.program, c.args, options);
         EXPECT_EQ(r.status, 1) << c.program;
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, c.usage);
     }
-    EXPECT_TRUE(work_.contents().empty());
+    EXPECT_TRUE(files().empty());
 }
 
 TEST_F(DirToolProgram, AMissingImageIsReportedInShiftJis) {
     for (const char* program : {D88DIR_BIN, D88DIR_FIXED_BIN}) {
-        std::vector<std::string> args{images_.file("missing.d88")};
+        std::vector<std::string> args{outside().file("missing.d88")};
         if (std::string(program) == D88DIR_BIN) {
             args.push_back("0");
         }
-        const RunResult r = runProgram(program, args, work_.path());
+        const RunResult r = runProgram(program, args);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err,
@@ -112,25 +102,25 @@ TEST_F(DirToolProgram, AMissingImageIsReportedInShiftJis) {
 }
 
 TEST_F(DirToolProgram, ABadModeEndsWithStatus255BeforeAnyDirectory) {
-    const RunResult r = runProgram(D88DIR_BIN, {image(TwoDisks().build()), "3"}, work_.path());
+    const RunResult r = runProgram(D88DIR_BIN, {storeOutside(TwoDisks().build()), "3"});
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.out, "33\n");
     EXPECT_EQ(r.err, "");
-    EXPECT_TRUE(work_.contents().empty());
+    EXPECT_TRUE(files().empty());
 }
 
 TEST_F(DirToolProgram, NamesWithSlashesCreateNothingOutsideTheWorkingDirectory) {
-    ASSERT_EQ(mkdir(work_.file("sub").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(path("sub").c_str(), 0755), 0);
     DirectoryDisk disk;
     disk.addEntry({"sub/a", 20, 20, {}})
         .addEntry({"../b", 21, 21, {}})
         .addEntry({"/c", 22, 22, {}})
         .addEntry({"KEEP", 23, 23, {}});
-    const RunResult r = runProgram(D88DIR_BIN, {image(disk.build()), "0"}, work_.path());
+    const RunResult r = runProgram(D88DIR_BIN, {storeOutside(disk.build()), "0"});
     EXPECT_EQ(r.status, 1);
     const std::map<std::string, Bytes> expected{{"sub/", {}}, {"KEEP", disk.sectors(23, 1)}};
-    EXPECT_EQ(work_.contents(), expected);
-    EXPECT_NE(access((work_.path() + "/../b").c_str(), F_OK), 0);
+    EXPECT_EQ(files(), expected);
+    EXPECT_NE(access((work().path() + "/../b").c_str(), F_OK), 0);
     EXPECT_EQ(r.err, sjis("ディスク 0 ファイル「sub/a」: 名前に / が含まれるため書き出しません\n"
                           "ディスク 0 ファイル「../b」: 名前に / が含まれるため書き出しません\n"
                           "ディスク 0 ファイル「/c」: 名前に / が含まれるため書き出しません\n"));
@@ -142,13 +132,13 @@ TEST_F(DirToolProgram, AFileThatCannotBeWrittenInFullIsReportedAndTheRunGoesOn) 
     disk.addEntry({"BIG", 20, 23, {}}).addEntry({"SMALL", 24, 24, {}});
     d88test::RunOptions options;
     options.fileSizeLimit = 1000;
-    const RunResult r = runProgram(D88DIR_FIXED_BIN, {image(disk.build())}, work_.path(), options);
+    const RunResult r = runProgram(D88DIR_FIXED_BIN, {storeOutside(disk.build())}, options);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out,
               "BIG           TRACK:02 SECTOR:03 SIZE:0800\n"
               "SMALL         TRACK:02 SECTOR:07 SIZE:0200\n");
     EXPECT_EQ(r.err, sjis("ディスク 0 ファイル「BIG」: 書き出せません\n"));
-    EXPECT_EQ(work_.contents().at("SMALL"), disk.sectors(24, 1));
+    EXPECT_EQ(files().at("SMALL"), disk.sectors(24, 1));
 }
 
 // ---- What may not be written ----
@@ -159,9 +149,9 @@ TEST_F(DirToolProgram, LinksPipesAndDirectoriesUnderEntryNamesAreRefused) {
     const ScratchDir elsewhere;
     const std::string victim = elsewhere.file("victim");
     ASSERT_TRUE(d88test::writeFile(victim, {'k', 'e', 'e', 'p'}));
-    ASSERT_EQ(symlink(victim.c_str(), work_.file("LINK").c_str()), 0);
-    ASSERT_EQ(mkfifo(work_.file("PIPE").c_str(), 0600), 0);
-    ASSERT_EQ(mkdir(work_.file("DIR").c_str(), 0755), 0);
+    ASSERT_EQ(symlink(victim.c_str(), path("LINK").c_str()), 0);
+    ASSERT_EQ(mkfifo(path("PIPE").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir(path("DIR").c_str(), 0755), 0);
     DirectoryDisk disk;
     disk.addEntry({"LINK", 20, 20, {}})
         .addEntry({"PIPE", 21, 21, {}})
@@ -169,11 +159,11 @@ TEST_F(DirToolProgram, LinksPipesAndDirectoriesUnderEntryNamesAreRefused) {
         .addEntry({"KEEP", 23, 23, {}});
     for (const char* program : {D88DIR_BIN, D88DIR_FIXED_BIN}) {
         SCOPED_TRACE(program);
-        std::vector<std::string> args{image(disk.build())};
+        std::vector<std::string> args{storeOutside(disk.build())};
         if (std::string(program) == D88DIR_BIN) {
             args.push_back("0");
         }
-        const RunResult r = runProgram(program, args, work_.path());
+        const RunResult r = runProgram(program, args);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(
             r.err,
@@ -182,11 +172,11 @@ TEST_F(DirToolProgram, LinksPipesAndDirectoriesUnderEntryNamesAreRefused) {
                  "ディスク 0 ファイル「PIPE」: 同じ名前の名前付きパイプがあるため書き出しません\n"
                  "ディスク 0 ファイル「DIR」: 同じ名前のディレクトリがあるため書き出しません\n"));
         const Bytes kept = disk.sectors(23, 1);
-        EXPECT_EQ(work_.entries(), (std::map<std::string, std::string>{
-                                       {"LINK", "link:" + victim},
-                                       {"PIPE", "fifo"},
-                                       {"DIR", "dir"},
-                                       {"KEEP", "file:" + std::string(kept.begin(), kept.end())}}));
+        EXPECT_EQ(entries(), (std::map<std::string, std::string>{
+                                 {"LINK", "link:" + victim},
+                                 {"PIPE", "fifo"},
+                                 {"DIR", "dir"},
+                                 {"KEEP", "file:" + std::string(kept.begin(), kept.end())}}));
     }
     EXPECT_EQ(elsewhere.entries(), (std::map<std::string, std::string>{{"victim", "file:keep"}}));
 }
@@ -199,8 +189,8 @@ TEST_F(DirToolProgram, AnEntryNamedLikeTheImageLeavesTheImageWhole) {
     DirectoryDisk second;
     second.addEntry({"B", 30, 30, {}});
     const Bytes bytes = d88test::concat({first.build(), second.build()});
-    ASSERT_TRUE(d88test::writeFile(work_.file("GAME.D88"), bytes));
-    const RunResult r = runProgram(D88DIR_BIN, {"GAME.D88", "0"}, work_.path());
+    ASSERT_TRUE(d88test::writeFile(path("GAME.D88"), bytes));
+    const RunResult r = runProgram(D88DIR_BIN, {"GAME.D88", "0"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out,
               "30\n"
@@ -212,7 +202,7 @@ TEST_F(DirToolProgram, AnEntryNamedLikeTheImageLeavesTheImageWhole) {
                           "読み込み中のイメージファイルそのものなので書き出しません\n"));
     const std::map<std::string, Bytes> expected{
         {"GAME.D88", bytes}, {"A", first.sectors(21, 1)}, {"B", second.sectors(30, 1)}};
-    EXPECT_EQ(work_.contents(), expected);
+    EXPECT_EQ(files(), expected);
 }
 
 // ---- What the image may be ----
@@ -220,15 +210,15 @@ TEST_F(DirToolProgram, AnEntryNamedLikeTheImageLeavesTheImageWhole) {
 // Runs a shell line with the program as $0 and the image as $1.
 RunResult shell(const char* program, const std::string& line, const std::string& image,
                 const std::string& dir) {
-    return runProgram("/bin/sh", {"-c", line, program, image}, dir);
+    return d88test::runProgram("/bin/sh", {"-c", line, program, image}, dir);
 }
 
 // Users pipe images out of archives: a pipe works as the file does.
 TEST_F(DirToolProgram, AnImageFromAPipeIsReadAsTheFileIs) {
     const TwoDisks disks;
-    const std::string path = image(disks.build());
-    const RunResult fromFile = runProgram(D88DIR_BIN, {path, "0"}, work_.path());
-    const auto filesFromFile = work_.contents();
+    const std::string path = storeOutside(disks.build());
+    const RunResult fromFile = runProgram(D88DIR_BIN, {path, "0"});
+    const auto filesFromFile = files();
     for (const char* line : {"cat \"$1\" | \"$0\" /dev/stdin 0", "\"$0\" /dev/stdin 0 < \"$1\""}) {
         SCOPED_TRACE(line);
         const ScratchDir fresh;
@@ -241,11 +231,11 @@ TEST_F(DirToolProgram, AnImageFromAPipeIsReadAsTheFileIs) {
 }
 
 TEST_F(DirToolProgram, ADirectoryIsNoImage) {
-    const RunResult r = runProgram(D88DIR_BIN, {images_.path(), "0"}, work_.path());
+    const RunResult r = runProgram(D88DIR_BIN, {outside().path(), "0"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, sjis("ファイルをオープンできません\n"));
-    const RunResult fixed = runProgram(D88DIR_FIXED_BIN, {images_.path()}, work_.path());
+    const RunResult fixed = runProgram(D88DIR_FIXED_BIN, {outside().path()});
     EXPECT_EQ(fixed.status, 1);
     EXPECT_EQ(fixed.err, sjis("ファイルをオープンできません\n"));
 }
@@ -257,11 +247,11 @@ TEST_F(DirToolProgram, AListingThatCannotBeWrittenFailsTheRun) {
         GTEST_SKIP() << "no /dev/full";
     }
     const TwoDisks disks;
-    const RunResult r =
-        shell(D88DIR_BIN, "\"$0\" \"$1\" 0 > /dev/full", image(disks.build()), work_.path());
+    const RunResult r = shell(D88DIR_BIN, "\"$0\" \"$1\" 0 > /dev/full",
+                              storeOutside(disks.build()), work().path());
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, sjis("標準出力に書き込めません\n"));
-    EXPECT_EQ(work_.contents().size(), 3u) << "the files are written all the same";
+    EXPECT_EQ(files().size(), 3u) << "the files are written all the same";
 }
 
 // Standard output into a pipe is block-buffered; each warning still comes
@@ -272,7 +262,7 @@ TEST_F(DirToolProgram, WarningsFollowTheirLinesThroughOnePipe) {
         .addEntry({"a/b", 21, 21, {}})
         .addEntry({"LAST", 22, 22, {}});
     const RunResult r =
-        shell(D88DIR_BIN, "\"$0\" \"$1\" 0 2>&1 | cat", image(disk.build()), work_.path());
+        shell(D88DIR_BIN, "\"$0\" \"$1\" 0 2>&1 | cat", storeOutside(disk.build()), work().path());
     EXPECT_EQ(r.status, 0) << "the status of cat";
     EXPECT_EQ(r.out,
               "30\n"

@@ -14,6 +14,7 @@
 
 #include "casename.h"
 #include "dirdisk.h"
+#include "programinscratch.h"
 #include "runprogram.h"
 #include "sjis.h"
 #include "titledisk.h"
@@ -21,7 +22,7 @@
 namespace d88test {
 namespace {
 
-using Files = std::map<std::string, Bytes>;
+using d88test::Files;
 
 Bytes text(const std::string& s) {
     return Bytes(s.begin(), s.end());
@@ -368,14 +369,9 @@ std::string withPaths(std::string s, const ScratchDir& dir) {
     return s;
 }
 
-class PutProgram : public ::testing::Test {
+class PutProgram : public d88test::ProgramInScratch {
   protected:
-    RunResult run(const std::vector<std::string>& words) {
-        return runProgram(D88PUT_BIN, words, work_.path());
-    }
-    std::string path(const std::string& name) const { return work_.file(name); }
-
-    ScratchDir work_;
+    PutProgram() : ProgramInScratch(D88PUT_BIN) {}
 };
 
 class PutRefusal : public PutProgram, public ::testing::WithParamInterface<RefusalCase> {};
@@ -386,14 +382,14 @@ TEST_P(PutRefusal, RefusesWithItsMessageAndChangesNothing) {
     ASSERT_TRUE(writeFile(path("new.bin"), c.file));
     std::vector<std::string> words;
     for (const std::string& w : c.words) {
-        words.push_back(withPaths(w, work_));
+        words.push_back(withPaths(w, work()));
     }
     const RunResult result = run(words);
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, withPaths(c.err, work_));
-    const Files files{{"image.d88", c.image}, {"new.bin", c.file}};
-    EXPECT_EQ(work_.contents(), files);
+    EXPECT_EQ(result.err, withPaths(c.err, work()));
+    const Files afterwards{{"image.d88", c.image}, {"new.bin", c.file}};
+    EXPECT_EQ(files(), afterwards);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRefusal, PutRefusal, ::testing::ValuesIn(refusalCases()),
@@ -419,8 +415,8 @@ TEST_F(PutProgram, ADryRunListsTheSectorsAndWritesNothing) {
         "0 8 2 0 2 3 10 0 1024 " + std::to_string(layoutDataPosition(8, 2)) + "\n";
     EXPECT_EQ(result.out, expected);
     EXPECT_EQ(result.err, "");
-    const Files files{{"image.d88", image}, {"new.bin", text("some bytes")}};
-    EXPECT_EQ(work_.contents(), files);
+    const Files afterwards{{"image.d88", image}, {"new.bin", text("some bytes")}};
+    EXPECT_EQ(files(), afterwards);
 }
 
 // What the plan would do to the structure is known before writing: the dry
@@ -439,8 +435,8 @@ TEST_F(PutProgram, ADryRunRefusesWhatTheRunRefuses) {
         EXPECT_NE(dry.err, "");
         EXPECT_EQ(real.status, dry.status);
         EXPECT_EQ(real.err, dry.err);
-        const Files files{{"image.d88", image}, {"new.bin", Bytes(256, 0xAA)}};
-        EXPECT_EQ(work_.contents(), files);
+        const Files afterwards{{"image.d88", image}, {"new.bin", Bytes(256, 0xAA)}};
+        EXPECT_EQ(files(), afterwards);
     }
 }
 
@@ -490,9 +486,9 @@ TEST_F(PutProgram, OutThatIsALinkToFileIsRefused) {
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, sjis("ファイル「" + path("other.bin") +
                                "」: FILE と同じファイルなので書き出しません\n"));
-    const Files files{
+    const Files afterwards{
         {"image.d88", image}, {"new.bin", Bytes(10, 0xEE)}, {"other.bin", Bytes(10, 0xEE)}};
-    EXPECT_EQ(work_.contents(), files);
+    EXPECT_EQ(files(), afterwards);
 }
 
 TEST_F(PutProgram, ARunIsListedWithItsPiecesAcrossTracks) {
@@ -528,8 +524,8 @@ TEST_F(PutProgram, OutGetsTheResultAndTheImageStaysAsItWas) {
         const long long sector = layoutDataPosition(track, r);
         std::fill(expected.begin() + sector, expected.begin() + sector + 1024, 0);
     }
-    const Files files{{"image.d88", image}, {"new.bin", contents}, {"out.d88", expected}};
-    EXPECT_EQ(work_.contents(), files);
+    const Files afterwards{{"image.d88", image}, {"new.bin", contents}, {"out.d88", expected}};
+    EXPECT_EQ(files(), afterwards);
 }
 
 // A link is the user's choice: --in-place replaces the file it leads to, and
@@ -557,8 +553,9 @@ TEST_F(PutProgram, LinksLeadToTheImage) {
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_EQ(readFile(path("link.d88")), expected);
     // The listing of the directory shows no link, only the files.
-    const Files files{{"store/", {}}, {"store/image.d88", expected}, {"new.bin", Bytes(10, 0xEE)}};
-    EXPECT_EQ(work_.contents(), files);
+    const Files afterwards{
+        {"store/", {}}, {"store/image.d88", expected}, {"new.bin", Bytes(10, 0xEE)}};
+    EXPECT_EQ(files(), afterwards);
 }
 
 TEST_F(PutProgram, AnImageThatIsNoFileIsRefused) {
@@ -575,8 +572,8 @@ TEST_F(PutProgram, AnImageThatIsNoFileIsRefused) {
         expected.replace(expected.find("%s"), 2, path(image));
         EXPECT_EQ(result.err, expected);
     }
-    const Files files{{"dir.d88/", {}}, {"new.bin", Bytes(10, 1)}};
-    EXPECT_EQ(work_.contents(), files);
+    const Files afterwards{{"dir.d88/", {}}, {"new.bin", Bytes(10, 1)}};
+    EXPECT_EQ(files(), afterwards);
 }
 
 TEST_F(PutProgram, AFileThatNeverEndsIsReadNoFurtherThanTheImage) {
@@ -588,7 +585,7 @@ TEST_F(PutProgram, AFileThatNeverEndsIsReadNoFurtherThanTheImage) {
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, sjis("ファイル「/dev/zero」: イメージ (" + std::to_string(image.size()) +
                                " バイト) より長く続くため書き込めません\n"));
-    EXPECT_EQ(work_.contents(), (Files{{"image.d88", image}}));
+    EXPECT_EQ(files(), (Files{{"image.d88", image}}));
 }
 
 // ---- Targets that cannot take a checked result ----
@@ -654,8 +651,8 @@ TEST_P(PutTarget, IsRefusedAndNothingChanges) {
     const TargetCase& c = GetParam();
     ASSERT_TRUE(writeFile(path("image.d88"), plainDisk()));
     ASSERT_TRUE(writeFile(path("new.bin"), Bytes(10, 0xEE)));
-    c.prepare(work_);
-    const std::map<std::string, std::string> before = work_.entries();
+    c.prepare(work());
+    const std::map<std::string, std::string> before = entries();
     std::vector<std::string> words = c.output;
     for (const char* w : {"image.d88", "sectors", "0", "1", "2", "new.bin"}) {
         words.push_back(w);
@@ -664,14 +661,14 @@ TEST_P(PutTarget, IsRefusedAndNothingChanges) {
     // regardless of the permission bits.
     RunOptions options;
     options.obeyPermissions = true;
-    const RunResult result = runProgram(D88PUT_BIN, words, work_.path(), options);
+    const RunResult result = run(words, options);
     if (result.status == kCannotDropCapabilities) {
         GTEST_SKIP() << "the capabilities of the superuser could not be dropped";
     }
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, c.err);
-    EXPECT_EQ(work_.entries(), before);
+    EXPECT_EQ(entries(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryTarget, PutTarget, ::testing::ValuesIn(targetCases()), CaseNumber());
@@ -695,10 +692,9 @@ TEST_F(PutProgram, AnInPlaceRunStoppedBeforeTheRenameLeavesTheImageAsItWas) {
         options.environment = {std::string("LD_PRELOAD=") + STOPATSYNC_LIB,
                                "ASAN_OPTIONS=verify_asan_link_order=0"};
         std::map<std::string, std::string> whileStopped;
-        options.whenStopped = signalWhenStopped(work_, signal, &whileStopped);
+        options.whenStopped = signalWhenStopped(work(), signal, &whileStopped);
         const RunResult r =
-            runProgram(D88PUT_BIN, {"--in-place", "image.d88", "sectors", "0", "1", "2", "new.bin"},
-                       work_.path(), options);
+            run({"--in-place", "image.d88", "sectors", "0", "1", "2", "new.bin"}, options);
         EXPECT_EQ(r.status, 1000 + signal);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, "");
@@ -706,7 +702,7 @@ TEST_F(PutProgram, AnInPlaceRunStoppedBeforeTheRenameLeavesTheImageAsItWas) {
         EXPECT_EQ(whileStopped, (std::map<std::string, std::string>{{"image.d88", entry(image)},
                                                                     {"new.bin", entry(file)},
                                                                     {temporary, entry(result)}}));
-        EXPECT_EQ(work_.contents(), (Files{{"image.d88", image}, {"new.bin", file}}));
+        EXPECT_EQ(files(), (Files{{"image.d88", image}, {"new.bin", file}}));
     }
 }
 
@@ -735,7 +731,7 @@ TEST_F(PutProgram, HelpAndVersionGoToStandardOutput) {
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "d88put (d88tools) " D88TOOLS_VERSION "\n");
     EXPECT_EQ(version.err, "");
-    EXPECT_TRUE(work_.contents().empty());
+    EXPECT_TRUE(files().empty());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "expectedtext.h"
+#include "programinscratch.h"
 #include "runprogram.h"
 #include "titledisk.h"
 #include "titletest.h"
@@ -16,7 +17,7 @@
 namespace d88test {
 namespace {
 
-using Files = std::map<std::string, Bytes>;
+using d88test::Files;
 
 constexpr int kSector = 1024;
 
@@ -41,23 +42,9 @@ TitleDisk sample2DD() {
     return disk;
 }
 
-class TitleProgram : public ::testing::Test {
+class TitleProgram : public d88test::ProgramInScratch {
   protected:
-    std::string storeImage(const Bytes& bytes, const std::string& name = "disk.d88") {
-        const std::string path = store_.file(name);
-        EXPECT_TRUE(writeFile(path, bytes));
-        return path;
-    }
-    RunResult run(const std::vector<std::string>& args, const RunOptions& options = {}) {
-        return runProgram(D88TITLE_BIN, args, work_.path(), options);
-    }
-    Files files() const { return work_.contents(); }
-    std::map<std::string, std::string> entries() const { return work_.entries(); }
-    std::string workFile(const std::string& name) const { return work_.file(name); }
-
-  private:
-    ScratchDir work_;
-    ScratchDir store_;
+    TitleProgram() : ProgramInScratch(D88TITLE_BIN) {}
 };
 
 TEST_F(TitleProgram, WithoutArgumentsItPrintsItsNameAndOpensNothing) {
@@ -94,7 +81,7 @@ TEST_F(TitleProgram, AMissingImageIsReportedWhateverFollowsIt) {
 }
 
 TEST_F(TitleProgram, ThreeOrFourArgumentsAreTheWrongCount) {
-    const std::string image = storeImage(sample2HD().build());
+    const std::string image = storeOutside(sample2HD().build());
     for (const auto& args : {std::vector<std::string>{image, "out.bin", "0"},
                              std::vector<std::string>{image, "out.bin", "0", "0"}}) {
         const RunResult result = run(args);
@@ -107,7 +94,7 @@ TEST_F(TitleProgram, ThreeOrFourArgumentsAreTheWrongCount) {
 
 TEST_F(TitleProgram, OneArgumentExtractsEveryFileOfA2HDLayoutDisk) {
     const TitleDisk disk = sample2HD();
-    const RunResult result = run({storeImage(disk.build())});
+    const RunResult result = run({storeOutside(disk.build())});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, kAnnounce2HDLine);
     EXPECT_EQ(result.err, "");
@@ -123,7 +110,7 @@ TEST_F(TitleProgram, OneArgumentExtractsEveryFileOfA2HDLayoutDisk) {
 
 TEST_F(TitleProgram, OneArgumentExtractsEveryFileOfA2DDLayoutDisk) {
     const TitleDisk disk = sample2DD();
-    const RunResult result = run({storeImage(disk.build())});
+    const RunResult result = run({storeOutside(disk.build())});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, kAnnounce2DDLine);
     EXPECT_EQ(result.err, "");
@@ -144,7 +131,7 @@ TEST_F(TitleProgram, TheFilterIsUpperCasedInAsciiOnly) {
     for (const char* name : {"ABC1", "abc1", "ABC", "\x83\x50", "\x83\x70", "\x88\x9f"}) {
         disk.addEntry(0, {name, 2, 1, 2, 1, {}});
     }
-    const std::string image = storeImage(disk.build());
+    const std::string image = storeOutside(disk.build());
     struct FilterCase {
         std::string filter;
         std::set<std::string> extracted;
@@ -156,7 +143,7 @@ TEST_F(TitleProgram, TheFilterIsUpperCasedInAsciiOnly) {
     for (const FilterCase& c : cases) {
         SCOPED_TRACE(c.filter);
         ScratchDir fresh;
-        const RunResult result = runProgram(D88TITLE_BIN, {image, c.filter}, fresh.path());
+        const RunResult result = d88test::runProgram(D88TITLE_BIN, {image, c.filter}, fresh.path());
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(result.out, kAnnounce2DDLine);
         EXPECT_EQ(result.err, "");
@@ -173,7 +160,7 @@ TEST_F(TitleProgram, ADiskOfNeitherLayoutIsUnsupported) {
     DiskBuilder damaged = sample2HD().builder();
     damaged.track(40).pop_back();
     for (const std::string& image :
-         {storeImage({}, "empty.d88"), storeImage(damaged.build(), "damaged.d88")}) {
+         {storeOutside({}, "empty.d88"), storeOutside(damaged.build(), "damaged.d88")}) {
         for (const auto& args :
              {std::vector<std::string>{image}, std::vector<std::string>{image, "opening"}}) {
             const RunResult result = run(args);
@@ -187,7 +174,7 @@ TEST_F(TitleProgram, ADiskOfNeitherLayoutIsUnsupported) {
 
 // Tracks 0 and 1 of the 2HD layout hold 16 sectors of 256 bytes each.
 TEST_F(TitleProgram, FiveOrMoreArgumentsCutOutARunOfSectors) {
-    const std::string image = storeImage(sample2HD().build());
+    const std::string image = storeOutside(sample2HD().build());
     struct CutCase {
         std::vector<std::string> numbers;
         std::string announced;
@@ -218,7 +205,7 @@ TEST_F(TitleProgram, FiveOrMoreArgumentsCutOutARunOfSectors) {
 }
 
 TEST_F(TitleProgram, EveryCutOutFailureHasItsLinesAndStatus) {
-    const std::string image = storeImage(sample2HD().build());
+    const std::string image = storeOutside(sample2HD().build());
     struct FailureCase {
         std::vector<std::string> numbers;
         int status;
@@ -247,7 +234,7 @@ TEST_F(TitleProgram, EveryCutOutFailureHasItsLinesAndStatus) {
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.status);
-        std::remove(workFile("cut.bin").c_str());
+        std::remove(path("cut.bin").c_str());
         std::vector<std::string> args{image, "cut.bin"};
         args.insert(args.end(), c.numbers.begin(), c.numbers.end());
         const RunResult result = run(args);
@@ -267,7 +254,7 @@ TEST_F(TitleProgram, FilesThatCannotBeWrittenEndWithStatus1) {
     disk.addEntry(1, {"SMALL", 2, 1, 2, 1, {}});
     RunOptions limited;
     limited.fileSizeLimit = 4096;
-    const RunResult result = run({storeImage(disk.build())}, limited);
+    const RunResult result = run({storeOutside(disk.build())}, limited);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, kAnnounce2HDLine);
     EXPECT_NE(result.err.find("../UP"), std::string::npos);
@@ -280,7 +267,7 @@ TEST_F(TitleProgram, FilesThatCannotBeWrittenEndWithStatus1) {
 }
 
 TEST_F(TitleProgram, ACutOutThatCannotBeWrittenEndsWithStatus1) {
-    const std::string image = storeImage(sample2HD().build());
+    const std::string image = storeOutside(sample2HD().build());
     RunOptions limited;
     limited.fileSizeLimit = 4096;
     const RunResult full = run({image, "cut.bin", "0", "2", "1", "8192"}, limited);
@@ -301,7 +288,7 @@ TEST_F(TitleProgram, DamagedSectorsAreReportedOnStandardErrorOnly) {
     disk.addEntry(0, {"HOLE", 2, 1, 2, 2, {}});
     DiskBuilder damaged = disk.builder();
     damaged.setSectorData(4, 2, {});
-    const RunResult result = run({storeImage(damaged.build())});
+    const RunResult result = run({storeOutside(damaged.build())});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, kAnnounce2DDLine);
     EXPECT_NE(result.err.find("HOLE"), std::string::npos);
@@ -314,14 +301,14 @@ TEST_F(TitleProgram, LinksPipesAndDirectoriesUnderEntryNamesAreRefused) {
     const ScratchDir elsewhere;
     const std::string victim = elsewhere.file("victim");
     ASSERT_TRUE(writeFile(victim, text("keep")));
-    ASSERT_EQ(symlink(victim.c_str(), workFile("LINK").c_str()), 0);
-    ASSERT_EQ(mkfifo(workFile("PIPE").c_str(), 0600), 0);
-    ASSERT_EQ(mkdir(workFile("DIR").c_str(), 0755), 0);
+    ASSERT_EQ(symlink(victim.c_str(), path("LINK").c_str()), 0);
+    ASSERT_EQ(mkfifo(path("PIPE").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir(path("DIR").c_str(), 0755), 0);
     TitleDisk disk(TitleLayout::TwoDD);
     for (const char* name : {"LINK", "PIPE", "DIR", "KEEP"}) {
         disk.addEntry(0, {name, 2, 1, 2, 1, {}});
     }
-    const RunResult result = run({storeImage(disk.build())});
+    const RunResult result = run({storeOutside(disk.build())});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, kAnnounce2DDLine);
     EXPECT_EQ(result.err,
@@ -347,7 +334,7 @@ TEST_F(TitleProgram, AnEntryNamedLikeTheImageLeavesTheImageWhole) {
         disk.addEntry(0, {"G.D88", 2, 1, 2, 1, {}}).addEntry(0, {"OK", 2, 2, 2, 2, {}});
         const Bytes bytes = disk.build();
         ASSERT_TRUE(writeFile(fresh.file("G.D88"), bytes));
-        const RunResult result = runProgram(D88TITLE_BIN, {"G.D88"}, fresh.path());
+        const RunResult result = d88test::runProgram(D88TITLE_BIN, {"G.D88"}, fresh.path());
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.out, layout == TitleLayout::TwoHD ? kAnnounce2HDLine : kAnnounce2DDLine);
         EXPECT_EQ(
@@ -361,8 +348,8 @@ TEST_F(TitleProgram, AnEntryNamedLikeTheImageLeavesTheImageWhole) {
 // The cut-out's output may be any path, links followed, but not the image.
 TEST_F(TitleProgram, TheCutOutNeverWritesOverTheImage) {
     const Bytes bytes = sample2HD().build();
-    ASSERT_TRUE(writeFile(workFile("img.d88"), bytes));
-    ASSERT_EQ(symlink("img.d88", workFile("link").c_str()), 0);
+    ASSERT_TRUE(writeFile(path("img.d88"), bytes));
+    ASSERT_EQ(symlink("img.d88", path("link").c_str()), 0);
     for (const char* output : {"img.d88", "link", "./img.d88"}) {
         SCOPED_TRACE(output);
         const RunResult result = run({"img.d88", output, "0", "0", "1", "600"});
@@ -371,7 +358,7 @@ TEST_F(TitleProgram, TheCutOutNeverWritesOverTheImage) {
         EXPECT_EQ(result.err,
                   sjis(std::string("ファイル「") + output +
                        "」: 読み込み中のイメージファイルそのものなので書き出しません\n"));
-        EXPECT_EQ(readFile(workFile("img.d88")), bytes);
+        EXPECT_EQ(readFile(path("img.d88")), bytes);
     }
 }
 
@@ -379,9 +366,9 @@ TEST_F(TitleProgram, OutputThatCannotBeWrittenFailsTheRun) {
     if (access("/dev/full", W_OK) != 0) {
         GTEST_SKIP() << "no /dev/full";
     }
-    const std::string image = storeImage(sample2DD().build());
-    const RunResult result = runProgram(
-        "/bin/sh", {"-c", "\"$0\" \"$1\" > /dev/full", D88TITLE_BIN, image}, workFile(""));
+    const std::string image = storeOutside(sample2DD().build());
+    const RunResult result =
+        runProgram("/bin/sh", {"-c", "\"$0\" \"$1\" > /dev/full", D88TITLE_BIN, image});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, sjis("標準出力に書き込めません\n"));
     EXPECT_EQ(files().size(), 2u) << "the files are written all the same";

@@ -16,6 +16,7 @@
 
 #include "casename.h"
 #include "lzcompress.h"
+#include "programinscratch.h"
 #include "runprogram.h"
 #include "stopat.h"
 
@@ -23,9 +24,9 @@ namespace {
 
 using d88test::Bytes;
 using d88test::concat;
+using d88test::Files;
 using d88test::RunOptions;
 using d88test::RunResult;
-using Files = std::map<std::string, Bytes>;
 
 Bytes text(const std::string& s) {
     return Bytes(s.begin(), s.end());
@@ -57,21 +58,16 @@ Bytes longText() {
     return text(s);
 }
 
-class DecompProgram : public ::testing::Test {
+class DecompProgram : public d88test::ProgramInScratch {
   protected:
-    // Runs decomp in the scratch directory; it must print nothing.
-    RunResult run(const std::vector<std::string>& args, const RunOptions& options = {}) {
-        RunResult result = d88test::runProgram(DECOMP_BIN, args, dir_.path(), options);
+    DecompProgram() : ProgramInScratch(DECOMP_BIN) {}
+    // Runs decomp in the work directory; it must print nothing.
+    RunResult run(const std::vector<std::string>& args, const RunOptions& options = {}) const {
+        RunResult result = ProgramInScratch::run(args, options);
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(result.err, "");
         return result;
     }
-    void put(const std::string& name, const Bytes& bytes) {
-        ASSERT_TRUE(d88test::writeFile(dir_.file(name), bytes));
-    }
-    Files files() const { return dir_.contents(); }
-
-    d88test::ScratchDir dir_;
 };
 
 TEST_F(DecompProgram, WithoutArgumentsTouchesNothing) {
@@ -168,7 +164,7 @@ TEST_F(DecompProgram, RoundTripsALargeFileFromTheEncoder) {
 }
 
 TEST_F(DecompProgram, CompressedFileThatCannotBeReadWholeFails) {
-    ASSERT_EQ(::mkdir(dir_.file("directory").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(path("directory").c_str(), 0755), 0);
     EXPECT_EQ(run({"directory", "out"}).status, 1);
     EXPECT_EQ(files(), (Files{{"directory/", {}}}));
 }
@@ -187,15 +183,15 @@ TEST_F(DecompProgram, ShortReadOfTheCompressedFileWritesNothing) {
 
 TEST_F(DecompProgram, KeepsThePermissionBitsOfTheFileItReplaces) {
     put("packed", kExample);
-    ASSERT_EQ(::chmod(dir_.file("packed").c_str(), 0754), 0);
+    ASSERT_EQ(::chmod(path("packed").c_str(), 0754), 0);
     put("old", text("old"));
-    ASSERT_EQ(::chmod(dir_.file("old").c_str(), 0640), 0);
+    ASSERT_EQ(::chmod(path("old").c_str(), 0640), 0);
     EXPECT_EQ(run({"packed", "old"}).status, 0);
     EXPECT_EQ(run({"packed", "new"}).status, 0);
     EXPECT_EQ(run({"packed"}).status, 0);
-    EXPECT_EQ(permissionBits(dir_.file("packed")), 0754u);
-    EXPECT_EQ(permissionBits(dir_.file("old")), 0640u);
-    EXPECT_EQ(permissionBits(dir_.file("new")), 0666u & ~currentUmask());
+    EXPECT_EQ(permissionBits(path("packed")), 0754u);
+    EXPECT_EQ(permissionBits(path("old")), 0640u);
+    EXPECT_EQ(permissionBits(path("new")), 0666u & ~currentUmask());
     EXPECT_EQ(
         files(),
         (Files{{"packed", kExampleDecoded}, {"old", kExampleDecoded}, {"new", kExampleDecoded}}));
@@ -203,7 +199,7 @@ TEST_F(DecompProgram, KeepsThePermissionBitsOfTheFileItReplaces) {
 
 TEST_F(DecompProgram, WritesToStandardOutputWhenAskedTo) {
     put("packed", kExample);
-    const RunResult r = d88test::runProgram(DECOMP_BIN, {"packed", "/dev/stdout"}, dir_.path());
+    const RunResult r = d88test::runProgram(DECOMP_BIN, {"packed", "/dev/stdout"}, work().path());
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, std::string(kExampleDecoded.begin(), kExampleDecoded.end()));
     EXPECT_EQ(r.err, "");
@@ -212,7 +208,7 @@ TEST_F(DecompProgram, WritesToStandardOutputWhenAskedTo) {
 
 TEST_F(DecompProgram, WritesIntoAPipeWithoutReplacingIt) {
     put("packed", kExample);
-    const std::string pipe = dir_.file("pipe");
+    const std::string pipe = path("pipe");
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     Bytes received;
     std::thread reader([&] {
@@ -234,12 +230,12 @@ TEST_F(DecompProgram, WritesIntoAPipeWithoutReplacingIt) {
 TEST_F(DecompProgram, WritesThroughASymbolicLink) {
     put("packed", kExample);
     put("real", text("old"));
-    ASSERT_EQ(::symlink("real", dir_.file("link").c_str()), 0);
+    ASSERT_EQ(::symlink("real", path("link").c_str()), 0);
     EXPECT_EQ(run({"packed", "link"}).status, 0);
     char target[16] = {};
-    EXPECT_EQ(::readlink(dir_.file("link").c_str(), target, sizeof target - 1), 4);
+    EXPECT_EQ(::readlink(path("link").c_str(), target, sizeof target - 1), 4);
     EXPECT_STREQ(target, "real");
-    EXPECT_EQ(d88test::readFile(dir_.file("real")), kExampleDecoded);
+    EXPECT_EQ(d88test::readFile(path("real")), kExampleDecoded);
 }
 
 TEST_F(DecompProgram, InPlaceThroughALinkKeepsTheFileBehindItWhole) {
@@ -247,7 +243,7 @@ TEST_F(DecompProgram, InPlaceThroughALinkKeepsTheFileBehindItWhole) {
     // link is looked at by itself.
     const Bytes packed = d88test::lzCompressFile(longText());
     put("real", packed);
-    ASSERT_EQ(::symlink("real", dir_.file("link").c_str()), 0);
+    ASSERT_EQ(::symlink("real", path("link").c_str()), 0);
     RunOptions limited;
     limited.fileSizeLimit = 16384;
     EXPECT_EQ(run({"link"}, limited).status, 1);
@@ -255,7 +251,7 @@ TEST_F(DecompProgram, InPlaceThroughALinkKeepsTheFileBehindItWhole) {
     EXPECT_EQ(run({"link"}).status, 0);
     EXPECT_EQ(files(), (Files{{"real", longText()}}));
     char target[16] = {};
-    EXPECT_EQ(::readlink(dir_.file("link").c_str(), target, sizeof target - 1), 4);
+    EXPECT_EQ(::readlink(path("link").c_str(), target, sizeof target - 1), 4);
     EXPECT_STREQ(target, "real");
 }
 
@@ -288,7 +284,7 @@ TEST_F(DecompProgram, FileSizeLimitLeavesTheOriginalWhole) {
 
 TEST_F(DecompProgram, OutputPathThatCannotBeAFileFails) {
     put("packed", kExample);
-    ASSERT_EQ(::mkdir(dir_.file("directory").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(path("directory").c_str(), 0755), 0);
     EXPECT_EQ(run({"packed", "directory"}).status, 1);
     EXPECT_EQ(run({"packed", "missing/out"}).status, 1);
     EXPECT_EQ(run({"packed", "packed/out"}).status, 1);
@@ -306,7 +302,7 @@ RunOptions obeyingPermissions() {
 TEST_F(DecompProgram, FileItMayNotWriteIsLeftAlone) {
     put("packed", kExample);
     put("readonly", text("old"));
-    ASSERT_EQ(::chmod(dir_.file("readonly").c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(path("readonly").c_str(), 0444), 0);
     const int status = run({"packed", "readonly"}, obeyingPermissions()).status;
     if (status == d88test::kCannotDropCapabilities) {
         GTEST_SKIP() << "the capabilities of the superuser could not be dropped";
@@ -323,10 +319,10 @@ TEST_F(DecompProgram, AWritableFileInADirectoryItMayNotWriteIsRefusedAndLeftWhol
     const Bytes packed = d88test::lzCompressFile(longText());
     constexpr long kLimit = 16384;
     ASSERT_LT(packed.size(), size_t{kLimit});
-    ASSERT_EQ(::mkdir(dir_.file("locked").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(path("locked").c_str(), 0755), 0);
     put("locked/packed", packed);
     put("locked/out", text("old contents of the output"));
-    ASSERT_EQ(::chmod(dir_.file("locked").c_str(), 0555), 0);
+    ASSERT_EQ(::chmod(path("locked").c_str(), 0555), 0);
     const Files before = files();
     for (const std::vector<std::string>& args : {std::vector<std::string>{"locked/packed"},
                                                  {"locked/packed", "locked/out"},
@@ -357,7 +353,7 @@ RunResult shell(const std::string& line, const std::string& dir) {
 TEST_F(DecompProgram, AppendingToARedirectedStandardOutputKeepsWhatWasThere) {
     put("packed", kExample);
     put("log", text("earlier\n"));
-    const RunResult r = shell("\"$0\" packed /dev/stdout >> log", dir_.path());
+    const RunResult r = shell("\"$0\" packed /dev/stdout >> log", work().path());
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out + r.err, "");
     EXPECT_EQ(files(),
@@ -367,7 +363,7 @@ TEST_F(DecompProgram, AppendingToARedirectedStandardOutputKeepsWhatWasThere) {
 TEST_F(DecompProgram, OutputBetweenOtherLinesOfOneRedirectionStaysInPlace) {
     put("packed", kExample);
     const RunResult r =
-        shell("{ echo header; \"$0\" packed /dev/stdout; echo footer; } > log", dir_.path());
+        shell("{ echo header; \"$0\" packed /dev/stdout; echo footer; } > log", work().path());
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(files(),
               (Files{{"packed", kExample},
@@ -394,7 +390,7 @@ TEST_P(DecompStopped, LeavesNoTemporaryFileAndTheFileWhole) {
     RunOptions options;
     options.environment = d88test::stopAtEnvironment(STOPAT_LIB, c.at);
     std::map<std::string, std::string> whileStopped;
-    options.whenStopped = d88test::signalWhenStopped(dir_, c.signal, &whileStopped);
+    options.whenStopped = d88test::signalWhenStopped(work(), c.signal, &whileStopped);
     const RunResult r = run({"packed"}, options);
     EXPECT_EQ(r.status, 1000 + c.signal);
     // What the temporary file held when the signal came.

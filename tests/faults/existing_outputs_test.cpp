@@ -14,6 +14,7 @@
 
 #include "casename.h"
 #include "dirdisk.h"
+#include "programinscratch.h"
 #include "runprogram.h"
 #include "sjis.h"
 #include "stopat.h"
@@ -22,14 +23,14 @@
 namespace {
 
 using d88test::Bytes;
+using d88test::Files;
 using d88test::RunOptions;
 using d88test::RunResult;
-using Files = std::map<std::string, Bytes>;
 
 const Bytes kOld = {'t', 'h', 'e', ' ', 'o', 'l', 'd', ' ', 'f', 'i', 'l', 'e', '\n'};
 
 // One program writing one file of 2048 bytes or more, OUT, in the
-// directory where it runs; the image is one directory up.
+// directory where it runs; the image is elsewhere.
 struct WriterCase {
     const char* what;
     const char* program;
@@ -76,35 +77,27 @@ std::vector<WriterCase> writerCases() {
     };
 }
 
-class ExistingOutput : public ::testing::TestWithParam<WriterCase> {
+class ExistingOutput : public d88test::ProgramInScratch,
+                       public ::testing::WithParamInterface<WriterCase> {
   protected:
     void SetUp() override {
-        ASSERT_EQ(mkdir(dir_.file("work").c_str(), 0755), 0);
-        ASSERT_TRUE(d88test::writeFile(dir_.file("image.d88"), GetParam().image));
-        ASSERT_TRUE(d88test::writeFile(dir_.file("work/OUT"), kOld));
+        image_ = storeOutside(GetParam().image, "image.d88");
+        put("OUT", kOld);
     }
-    RunResult run(const RunOptions& options = {}) {
-        std::vector<std::string> args{dir_.file("image.d88")};
+    RunResult run(const RunOptions& options = {}) const {
+        std::vector<std::string> args{image_};
         args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
-        return d88test::runProgram(GetParam().program, args, dir_.file("work"), options);
-    }
-    Files work() const {
-        Files files;
-        for (const auto& [name, bytes] : dir_.contents()) {
-            if (name.rfind("work/", 0) == 0 && name != "work/") {
-                files[name.substr(5)] = bytes;
-            }
-        }
-        return files;
+        return runProgram(GetParam().program, args, options);
     }
 
-    d88test::ScratchDir dir_;
+  private:
+    std::string image_;
 };
 
 TEST_P(ExistingOutput, ASuccessfulRunReplacesItWhole) {
     const RunResult r = run();
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(work(), (Files{{"OUT", GetParam().out}}));
+    EXPECT_EQ(files(), (Files{{"OUT", GetParam().out}}));
 }
 
 TEST_P(ExistingOutput, AWriteThatFailsLeavesItAsItWas) {
@@ -116,13 +109,13 @@ TEST_P(ExistingOutput, AWriteThatFailsLeavesItAsItWas) {
         const RunResult r = run(limited);
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.err.find(d88test::sjis("書き出せません")), std::string::npos) << r.err;
-        EXPECT_EQ(work(), (Files{{"OUT", kOld}}));
+        EXPECT_EQ(files(), (Files{{"OUT", kOld}}));
     }
 }
 
 TEST_P(ExistingOutput, ADirectoryWithoutRoomForATemporaryFileRefusesIt) {
-    ASSERT_EQ(chmod(dir_.file("work/OUT").c_str(), 0666), 0);
-    ASSERT_EQ(chmod(dir_.file("work").c_str(), 0555), 0);
+    ASSERT_EQ(chmod(path("OUT").c_str(), 0666), 0);
+    ASSERT_EQ(chmod(work().path().c_str(), 0555), 0);
     RunOptions options;
     options.obeyPermissions = true;
     const RunResult r = run(options);
@@ -134,8 +127,8 @@ TEST_P(ExistingOutput, ADirectoryWithoutRoomForATemporaryFileRefusesIt) {
                                        "書き出せません\n")),
               std::string::npos)
         << r.err;
-    ASSERT_EQ(chmod(dir_.file("work").c_str(), 0755), 0);
-    EXPECT_EQ(work(), (Files{{"OUT", kOld}}));
+    ASSERT_EQ(chmod(work().path().c_str(), 0755), 0);
+    EXPECT_EQ(files(), (Files{{"OUT", kOld}}));
 }
 
 TEST_P(ExistingOutput, ASignalAtAnyMomentLeavesItWholeAndNoTemporaryFile) {
@@ -146,17 +139,17 @@ TEST_P(ExistingOutput, ASignalAtAnyMomentLeavesItWholeAndNoTemporaryFile) {
         if (at == d88test::StopAt::Sync && !GetParam().synced) {
             continue;
         }
-        ASSERT_TRUE(d88test::writeFile(dir_.file("work/OUT"), kOld));
+        put("OUT", kOld);
         RunOptions options;
         options.environment = d88test::stopAtEnvironment(STOPAT_LIB, at);
         std::map<std::string, std::string> whileStopped;
-        options.whenStopped = d88test::signalWhenStopped(dir_, SIGTERM, &whileStopped);
+        options.whenStopped = d88test::signalWhenStopped(work(), SIGTERM, &whileStopped);
         const RunResult r = run(options);
         EXPECT_FALSE(whileStopped.empty()) << "stopped at that moment";
         EXPECT_EQ(r.status, 1000 + SIGTERM);
         // Once the rename was asked for, the signal waits for it.
         const Bytes expected = at == d88test::StopAt::Rename ? GetParam().out : kOld;
-        EXPECT_EQ(work(), (Files{{"OUT", expected}}));
+        EXPECT_EQ(files(), (Files{{"OUT", expected}}));
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "dirdisk.h"
 #include "lzcompress.h"
+#include "programinscratch.h"
 #include "runprogram.h"
 #include "sjis.h"
 #include "titledisk.h"
@@ -17,21 +18,13 @@
 namespace {
 
 using d88test::Bytes;
-using d88test::runProgram;
 using d88test::RunResult;
 using d88test::ScratchDir;
 using d88test::sjis;
 
-class WriteFaults : public ::testing::Test {
+class WriteFaults : public d88test::ProgramInScratch {
   protected:
-    std::string store(const Bytes& bytes) {
-        const std::string path = images_.file("input");
-        EXPECT_TRUE(d88test::writeFile(path, bytes));
-        return path;
-    }
-
-    ScratchDir images_;
-    ScratchDir work_;
+    std::string store(const Bytes& bytes) const { return storeOutside(bytes, "input"); }
 };
 
 bool haveDevFull() {
@@ -46,7 +39,7 @@ TEST_F(WriteFaults, DirectoryToolNeverWritesToADeviceOfAnEntrysName) {
     }
     d88test::DirectoryDisk disk;
     disk.addEntry({"full", 20, 21, {}});
-    const RunResult r = runProgram(D88DIR_FIXED_BIN, {store(disk.build())}, "/dev");
+    const RunResult r = d88test::runProgram(D88DIR_FIXED_BIN, {store(disk.build())}, "/dev");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "full          TRACK:02 SECTOR:03 SIZE:0400\n");
     EXPECT_EQ(
@@ -60,7 +53,7 @@ TEST_F(WriteFaults, LayoutExtractionNeverWritesToADeviceOfAnEntrysName) {
     }
     d88test::TitleDisk disk(d88test::TitleLayout::TwoDD);
     disk.addEntry(0, {"full", 2, 1, 2, 3, {}});
-    const RunResult r = runProgram(D88TITLE_BIN, {store(disk.build())}, "/dev");
+    const RunResult r = d88test::runProgram(D88TITLE_BIN, {store(disk.build())}, "/dev");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, sjis("ロマンシア2DD版です\n"));
     EXPECT_EQ(r.err,
@@ -73,12 +66,12 @@ TEST_F(WriteFaults, CutOutOnAFullDevice) {
     }
     d88test::DiskBuilder disk;
     disk.addStandardTrack(0, 1, 16, 1);
-    const RunResult r = runProgram(
-        D88TITLE_BIN, {store(disk.build()), "/dev/full", "0", "0", "1", "8192"}, work_.path());
+    const RunResult r =
+        runProgram(D88TITLE_BIN, {store(disk.build()), "/dev/full", "0", "0", "1", "8192"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, sjis("diskno: 0 track: 0 sector: 1 size:8192 を切り出します\n"));
     EXPECT_EQ(r.err, sjis("ファイル「/dev/full」: 書き出せません\n"));
-    EXPECT_TRUE(work_.contents().empty());
+    EXPECT_TRUE(files().empty());
 }
 
 TEST_F(WriteFaults, DecompOnAFullDeviceKeepsTheInput) {
@@ -87,7 +80,7 @@ TEST_F(WriteFaults, DecompOnAFullDeviceKeepsTheInput) {
     }
     const Bytes packed = d88test::lzCompressFile(Bytes(5000, 'x'));
     const std::string input = store(packed);
-    const RunResult r = runProgram(DECOMP_BIN, {input, "/dev/full"}, work_.path());
+    const RunResult r = runProgram(DECOMP_BIN, {input, "/dev/full"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "");
@@ -97,7 +90,7 @@ TEST_F(WriteFaults, DecompOnAFullDeviceKeepsTheInput) {
 // A file-size limit (SIGXFSZ ignored) fails the writes beyond it; files
 // that stood in the directory before are left as they were.
 TEST_F(WriteFaults, AFileSizeLimitFailsOnlyTheFilesBeyondIt) {
-    ASSERT_TRUE(d88test::writeFile(work_.file("KEEP"), Bytes(10, 0x4B)));
+    ASSERT_TRUE(d88test::writeFile(path("KEEP"), Bytes(10, 0x4B)));
     d88test::DirectoryDisk dirDisk;
     dirDisk.addEntry({"BIG", 20, 29, {}}).addEntry({"SMALL", 30, 30, {}});
     d88test::TitleDisk titleDisk(d88test::TitleLayout::TwoHD);
@@ -105,19 +98,17 @@ TEST_F(WriteFaults, AFileSizeLimitFailsOnlyTheFilesBeyondIt) {
     d88test::RunOptions limited;
     limited.fileSizeLimit = 2048;
 
-    const RunResult dir =
-        runProgram(D88DIR_BIN, {store(dirDisk.build()), "0"}, work_.path(), limited);
+    const RunResult dir = runProgram(D88DIR_BIN, {store(dirDisk.build()), "0"}, limited);
     EXPECT_EQ(dir.status, 1);
     EXPECT_EQ(dir.err, sjis("ディスク 0 ファイル「BIG」: 書き出せません\n"));
-    const RunResult title =
-        runProgram(D88TITLE_BIN, {store(titleDisk.build())}, work_.path(), limited);
+    const RunResult title = runProgram(D88TITLE_BIN, {store(titleDisk.build())}, limited);
     EXPECT_EQ(title.status, 1);
     EXPECT_EQ(title.err, sjis("ファイル「LARGE」: 書き出せません\n"));
 
-    const auto files = work_.contents();
-    EXPECT_EQ(files.at("KEEP"), Bytes(10, 0x4B));
-    EXPECT_EQ(files.at("SMALL"), dirDisk.sectors(30, 1));
-    EXPECT_EQ(files.at("TINY"), titleDisk.fileBytes(1, {"TINY", 2, 1, 2, 1, {}}));
+    const auto written = files();
+    EXPECT_EQ(written.at("KEEP"), Bytes(10, 0x4B));
+    EXPECT_EQ(written.at("SMALL"), dirDisk.sectors(30, 1));
+    EXPECT_EQ(written.at("TINY"), titleDisk.fileBytes(1, {"TINY", 2, 1, 2, 1, {}}));
 }
 
 // Names with '/' on both directory formats create nothing anywhere: not in a
@@ -133,8 +124,8 @@ TEST_F(WriteFaults, NamesWithSlashesNeverLeaveTheWorkingDirectory) {
     d88test::TitleDisk titleDisk(d88test::TitleLayout::TwoDD);
     titleDisk.addEntry(0, {"../UP2", 2, 1, 2, 1, {}}).addEntry(0, {"sub/IN", 2, 2, 2, 2, {}});
 
-    const RunResult dir = runProgram(D88DIR_BIN, {store(dirDisk.build()), "0"}, inner);
-    const RunResult title = runProgram(D88TITLE_BIN, {store(titleDisk.build())}, inner);
+    const RunResult dir = d88test::runProgram(D88DIR_BIN, {store(dirDisk.build()), "0"}, inner);
+    const RunResult title = d88test::runProgram(D88TITLE_BIN, {store(titleDisk.build())}, inner);
     EXPECT_EQ(dir.status, 1);
     EXPECT_EQ(title.status, 1);
     const std::map<std::string, Bytes> onlyTheTree{{"work/", {}}, {"work/sub/", {}}};

@@ -9,14 +9,19 @@
 #include <string>
 
 #include "d88builder.h"
-#include "runprogram.h"
+#include "programinscratch.h"
 #include "stopat.h"
 
 namespace {
 
 using d88test::Bytes;
 
-TEST(InterruptedPut, SigquitLeavesNoTemporaryFileAndTheImageWhole) {
+class InterruptedPut : public d88test::ProgramInScratch {
+  protected:
+    InterruptedPut() : ProgramInScratch(D88PUT_BIN) {}
+};
+
+TEST_F(InterruptedPut, SigquitLeavesNoTemporaryFileAndTheImageWhole) {
     d88test::DiskBuilder disk;
     disk.addStandardTrack(0, 1, 16, 1);
     const Bytes image = disk.build();
@@ -33,24 +38,22 @@ TEST(InterruptedPut, SigquitLeavesNoTemporaryFileAndTheImageWhole) {
 
     for (const d88test::StopAt at : d88test::kEveryStop) {
         SCOPED_TRACE(d88test::stopAtName(at));
-        d88test::ScratchDir dir;
-        ASSERT_TRUE(d88test::writeFile(dir.file("image.d88"), image));
-        ASSERT_TRUE(d88test::writeFile(dir.file("file.bin"), file));
+        put("image.d88", image);
+        put("file.bin", file);
         d88test::RunOptions options;
         options.environment = d88test::stopAtEnvironment(STOPAT_LIB, at);
         std::map<std::string, std::string> whileStopped;
-        options.whenStopped = d88test::signalWhenStopped(dir, SIGQUIT, &whileStopped);
-        const d88test::RunResult r = d88test::runProgram(
-            D88PUT_BIN, {"--in-place", "image.d88", "sectors", "0", "0", "1", "file.bin"},
-            dir.path(), options);
+        options.whenStopped = d88test::signalWhenStopped(work(), SIGQUIT, &whileStopped);
+        const d88test::RunResult r =
+            run({"--in-place", "image.d88", "sectors", "0", "0", "1", "file.bin"}, options);
         EXPECT_EQ(r.status, 1000 + SIGQUIT);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, "");
         const std::string temporary = ".d88put-" + std::to_string(r.pid) + "-0.tmp";
         EXPECT_EQ(whileStopped.count(temporary), 1u) << "stopped while the temporary file stood";
-        EXPECT_EQ(dir.contents(), (std::map<std::string, Bytes>{
-                                      {"image.d88", at == d88test::StopAt::Rename ? result : image},
-                                      {"file.bin", file}}));
+        EXPECT_EQ(files(),
+                  (d88test::Files{{"image.d88", at == d88test::StopAt::Rename ? result : image},
+                                  {"file.bin", file}}));
     }
 }
 

@@ -124,39 +124,56 @@ size_t trackPosition(const Bytes& image, size_t disk, int track) {
     return disk + offset;
 }
 
-// The run read: whole sectors of 128 << n bytes, found by the lookup, the
-// last one cut to the length; R moves on to the first sector of the range
-// on the next track after the last one.
+// The k-th sector of a run from track index `track`, C, H, R (k from 0), by
+// the rule as the users' documentation states it, in closed form: R counts
+// up to the last sector of the range, then each further track index starts
+// again at the first; head 0 is followed by head 1 of the same cylinder and
+// any other head by head 0 of the next. A start above the range never wraps.
+struct RunAddress {
+    int64_t track, c, h, r;
+};
+
+RunAddress runAddress(int track, int c, int h, int r, int first, int last, int64_t k) {
+    const int64_t onThisTrack = r <= last ? int64_t{last} - r + 1 : INT64_MAX;
+    if (k < onThisTrack) {
+        return {track, c, h, r + k};
+    }
+    const int64_t span = int64_t{last} - first + 1;
+    const int64_t later = k - onThisTrack;
+    const int64_t tracksOn = 1 + later / span;
+    // Head 0 or 1 counts on as 2C + H; any other head first becomes head 0
+    // of the next cylinder.
+    const int64_t halfTracks =
+        h <= 1 ? 2 * int64_t{c} + h + tracksOn : 2 * (int64_t{c} + 1) + tracksOn - 1;
+    return {track + tracksOn, halfTracks / 2, halfTracks % 2, first + later % span};
+}
+
+// The run read: whole sectors of 128 << n bytes, each found by the lookup
+// at its address above, the last one cut to the length.
 Bytes referenceRun(const Bytes& image, size_t disk, int track, int c, int h, int r, int n,
                    int length, int first, int last) {
     Bytes run;
     // The nominal size 128 << n; beyond 2^31 any length fits in one sector.
     const int64_t sectorSize = n >= 24 ? INT64_MAX : int64_t{128} << n;
-    while (static_cast<int>(run.size()) < length) {
+    for (int64_t k = 0; static_cast<int>(run.size()) < length; ++k) {
         const int chunk =
             static_cast<int>(std::min<int64_t>(sectorSize, length - static_cast<int>(run.size())));
+        const RunAddress at = runAddress(track, c, h, r, first, last, k);
         // An ID byte holds no value beyond 255: such a sector is never found.
-        if (c > 255 || h > 255 || r > 255) {
+        if (at.c > 255 || at.h > 255 || at.r > 255 || at.track > 163) {
             break;
         }
-        const size_t at = trackPosition(image, disk, track);
-        const Bytes got = at == 0 ? Bytes{} : referenceLookup(image, at, key(c, h, r, n), chunk);
+        const size_t start = trackPosition(image, disk, static_cast<int>(at.track));
+        const Bytes got = start == 0
+                              ? Bytes{}
+                              : referenceLookup(image, start,
+                                                key(static_cast<int>(at.c), static_cast<int>(at.h),
+                                                    static_cast<int>(at.r), n),
+                                                chunk);
         if (static_cast<int>(got.size()) < chunk) {
             break;
         }
         run.insert(run.end(), got.begin(), got.end());
-        if (r == last) {
-            r = first;
-            ++track;
-            if (h == 0) {
-                h = 1;
-            } else {
-                h = 0;
-                ++c;
-            }
-        } else {
-            ++r;
-        }
     }
     return run;
 }
@@ -192,12 +209,17 @@ RandomDisk randomDisk(std::mt19937& random) {
             continue;
         }
         const int records = 1 + static_cast<int>(random() % 30);
+        // Half the tracks are laid out as real ones are: the cylinder and
+        // head of their index, R 1 upwards, one size; so that runs go on
+        // into the next track.
+        const bool real = random() % 2 == 0;
+        const int realN = 1 + static_cast<int>(random() % 2);
         for (int k = 0; k < records; ++k) {
             SectorSpec s;
-            s.c = static_cast<uint8_t>(random() % 2);
-            s.h = static_cast<uint8_t>(random() % 2);
-            s.r = static_cast<uint8_t>(1 + random() % 6);
-            s.n = static_cast<uint8_t>(1 + random() % 2);
+            s.c = static_cast<uint8_t>(real ? track / 2 : random() % 2);
+            s.h = static_cast<uint8_t>(real ? track % 2 : random() % 2);
+            s.r = static_cast<uint8_t>(real ? 1 + k % 6 : 1 + random() % 6);
+            s.n = static_cast<uint8_t>(real ? realN : 1 + random() % 2);
             s.sectorCount = randomCount(random, records, k);
             s.data = Bytes(random() % 300, static_cast<uint8_t>(random()));
             if (random() % 16 == 0) {

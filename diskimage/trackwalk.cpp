@@ -1,139 +1,16 @@
 #include "trackwalk.h"
 
-#include <sys/random.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
-#include <ctime>
 
 #include "d88format.h"
+#include "grouptable.h"
 
 namespace d88 {
 
-namespace {
-
-uint64_t mix(uint64_t x) {
-    x += 0x9e3779b97f4a7c15u;
-    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9u;
-    x = (x ^ (x >> 27)) * 0x94d049bb133111ebu;
-    return x ^ (x >> 31);
-}
-
-// Chosen afresh by every process, so that no image can be made to crowd the
-// group table's probes.
-uint64_t processSeed() {
-    static const uint64_t seed = [] {
-        uint64_t s = 0;
-        if (::getrandom(&s, sizeof s, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof s)) {
-            s = mix(reinterpret_cast<uintptr_t>(&s) ^ static_cast<uint64_t>(std::time(nullptr)));
-        }
-        return s;
-    }();
-    return seed;
-}
-
-// The live groups by walk and anchor (see Group), in open addressing with
-// linear probing, kept at most three quarters full.
-class GroupTable {
-  public:
-    explicit GroupTable(MemoryBudget& budget) : slots_(budget), spare_(budget) {}
-
-    uint32_t find(uint32_t walk, int64_t anchor) const {
-        if (live_ == 0) {
-            return kNoRecord;
-        }
-        for (size_t i = home(walk, anchor);; i = (i + 1) & mask_) {
-            const Slot& slot = slots_[i];
-            if (slot.group == kNoRecord) {
-                return kNoRecord;
-            }
-            if (slot.walk == walk && slot.anchor == anchor) {
-                return slot.group;
-            }
-        }
-    }
-
-    bool insert(uint32_t walk, int64_t anchor, uint32_t group) {
-        if (4 * (live_ + 1) > 3 * slots_.size() && !grow()) {
-            return false;
-        }
-        place({anchor, walk, group});
-        ++live_;
-        return true;
-    }
-
-    void erase(uint32_t walk, int64_t anchor) {
-        size_t i = home(walk, anchor);
-        while (slots_[i].walk != walk || slots_[i].anchor != anchor ||
-               slots_[i].group == kNoRecord) {
-            i = (i + 1) & mask_;
-        }
-        // Entries after the hole move back into it unless their home lies
-        // (cyclically) after the hole, so that no probe stops too early.
-        for (size_t j = (i + 1) & mask_; slots_[j].group != kNoRecord; j = (j + 1) & mask_) {
-            const size_t k = home(slots_[j].walk, slots_[j].anchor);
-            const bool stays = i <= j ? (i < k && k <= j) : (i < k || k <= j);
-            if (!stays) {
-                slots_[i] = slots_[j];
-                i = j;
-            }
-        }
-        slots_[i].group = kNoRecord;
-        --live_;
-    }
-
-  private:
-    struct Slot {
-        int64_t anchor;
-        uint32_t walk;
-        uint32_t group;  // kNoRecord: empty
-    };
-
-    size_t home(uint32_t walk, int64_t anchor) const {
-        return static_cast<size_t>(mix(mix(seed_ ^ static_cast<uint64_t>(anchor)) ^ walk)) & mask_;
-    }
-
-    void place(const Slot& slot) {
-        size_t i = home(slot.walk, slot.anchor);
-        while (slots_[i].group != kNoRecord) {
-            i = (i + 1) & mask_;
-        }
-        slots_[i] = slot;
-    }
-
-    bool grow() {
-        const size_t capacity = slots_.size() < 16 ? 16 : 2 * slots_.size();
-        if (!spare_.resize(0, Slot{}) || !spare_.resize(slots_.size(), Slot{})) {
-            return false;
-        }
-        for (size_t i = 0; i < slots_.size(); ++i) {
-            spare_[i] = slots_[i];
-        }
-        if (!slots_.resize(0, Slot{}) || !slots_.resize(capacity, Slot{0, 0, kNoRecord})) {
-            return false;
-        }
-        mask_ = capacity - 1;
-        if (seed_ == 0) {
-            seed_ = processSeed() | 1;
-        }
-        for (size_t i = 0; i < spare_.size(); ++i) {
-            if (spare_[i].group != kNoRecord) {
-                place(spare_[i]);
-            }
-        }
-        spare_.release();
-        return true;
-    }
-
-    GrowableArray<Slot> slots_;
-    GrowableArray<Slot> spare_;
-    size_t mask_ = 0;
-    size_t live_ = 0;
-    uint64_t seed_ = 0;
-};
-
-}  // namespace
+// The table tells of a missing key by the value that marks no record.
+static_assert(GroupTable::kNone == kNoRecord);
 
 bool readRecord(ImageSource& source, int64_t position, WalkedRecord* record, bool* failed) {
     // Most headers are in the read-ahead block already: read in place.

@@ -21,10 +21,10 @@ InputFile input;
 int refuseCommandLine(const CommandLine& line, const d88tools::Console& console) {
     switch (line.problem) {
         case UsageProblem::UnknownOption:
-            d88tools::warn(console, {}, kUnknownOption, line.culprit);
+            d88tools::warn(console, {}, d88tools::messages::kUnknownOption, line.culprit);
             break;
         case UsageProblem::MissingValue:
-            d88tools::warn(console, {}, kMissingValue, line.culprit);
+            d88tools::warn(console, {}, d88tools::messages::kMissingValue, line.culprit);
             break;
         case UsageProblem::BadMaxSize:
             d88tools::warn(console, {}, kBadMaxSize, line.culprit);
@@ -38,7 +38,8 @@ int refuseCommandLine(const CommandLine& line, const d88tools::Console& console)
         case UsageProblem::None:
             break;
     }
-    d88tools::warn(console, {}, "%s%s", kUsage, kSeeHelp);
+    d88tools::warn(console, {}, "%s", kUsage);
+    d88tools::warn(console, {}, d88tools::messages::kSeeHelp, "comp");
     return kExitRefused;
 }
 

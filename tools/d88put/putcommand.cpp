@@ -55,7 +55,7 @@ int usageError(const Console& console, const char* format, const char* word = nu
     } else {
         d88tools::warn(console, {}, "%s", format);
     }
-    d88tools::warn(console, {}, "%s", kSeeHelp);
+    d88tools::warn(console, {}, shared::kSeeHelp, "d88put");
     return kRefusedStatus;
 }
 
@@ -82,7 +82,7 @@ bool parseOptions(int argc, char** argv, Options* options, const Console& consol
             options->version = true;
         } else if (arg == "-o" || arg == "--disk") {
             if (i + 1 >= argc) {
-                usageError(console, kOptionNeedsValue, argv[i]);
+                usageError(console, shared::kMissingValue, argv[i]);
                 return false;
             }
             (arg == "-o" ? options->output : options->disk) = argv[++i];
@@ -91,7 +91,7 @@ bool parseOptions(int argc, char** argv, Options* options, const Console& consol
         } else if (arg.compare(0, 7, "--disk=") == 0) {
             options->disk = argv[i] + 7;
         } else {
-            usageError(console, kUnknownOption, argv[i]);
+            usageError(console, shared::kUnknownOption, argv[i]);
             return false;
         }
     }
@@ -139,7 +139,7 @@ bool parseTarget(const Options& options, Target* target, const Console& console)
     target->fileName = words.back();
     target->disk = 0;
     if (options.disk != nullptr && *options.disk == '\0') {
-        usageError(console, kOptionNeedsValue, "--disk");
+        usageError(console, shared::kMissingValue, "--disk");
         return false;
     }
     if (options.disk != nullptr && !readNumber(options.disk, &target->disk, console)) {

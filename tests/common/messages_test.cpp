@@ -1,0 +1,67 @@
+// The message headers that the build writes from the UTF-8 tables: the
+// constants hold the Shift-JIS bytes of what the tables say, written out here
+// (a text whose second byte of a character is 0x5C, the backslash, among them).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "layoutannouncements.h"
+#include "messages.h"
+#include "putmessages.h"
+#include "sharedmessages.h"
+#include "sjis.h"
+#include "titlemessages.h"
+
+namespace {
+
+using d88test::sjis;
+
+TEST(MessageTables, TheConstantsAreTheShiftJisOfTheTablesTexts) {
+    struct Case {
+        const char* name;
+        std::string_view generated;
+        std::string expected;
+    };
+    const Case cases[] = {
+        // ソ is 83 5C and 表 is 95 5C: a backslash as a second byte.
+        {"socket", d88tools::messages::kKindSocket, "\x83\x5c\x83\x50\x83\x62\x83\x67"},
+        {"place of a file", d88tools::messages::kPlaceFile,
+         "\x83\x74\x83\x40\x83\x43\x83\x8b\x81\x75%s\x81\x76"},
+        {"standard output", d88tools::messages::kStandardOutputFailed,
+         "\x95\x57\x8f\x80\x8f\x6f\x97\xcd\x82\xc9\x8f\x91\x82\xab\x8d\x9e\x82\xdf\x82\xdc\x82\xb9"
+         "\x82\xf1\n"},
+        {"sector missing", d88tools::messages::kSectorMissing,
+         sjis("セクタが見つかりません (%d バイトを 0 で埋めました)\n")},
+        {"comp usage, two lines joined", comp::kUsage,
+         sjis("使い方: comp [オプション]... 入力 [出力]\n"
+              "       comp --check 圧縮ファイル 入力\n")},
+        {"comp, a percent sign", comp::kCompressed,
+         sjis("%d バイトを %d バイトに圧縮しました (%lld.%lld%%)\n")},
+        {"d88put, the dry run's help line", d88put::kUsage,
+         sjis("使い方: d88put [オプション]... IMAGE sectors DISK TRACK SECTOR FILE\n"
+              "        d88put [オプション]... IMAGE dir MODE NAME FILE\n"
+              "        d88put [オプション]... IMAGE title NAME FILE\n"
+              "FILE の内容を D88 イメージ IMAGE のセクタに書き込み、ほかのバイトは変えません。\n"
+              "  sectors  ディスク DISK のトラック TRACK セクタ SECTOR から (d88title "
+              "の切り出しの逆)\n"
+              "  dir      d88dir のディスクのファイル NAME に (MODE 0, 1, 2 はディレクトリの位置)\n"
+              "  title    2HD か 2DD レイアウトのディスクのファイル NAME に\n"
+              "  -o OUT         結果を OUT に書き出す\n"
+              "      --in-place IMAGE を結果で置き換える\n"
+              "      --disk N   dir と title で書き込むディスク (既定 0)\n"
+              "  -n, --dry-run  書き込むセクタを表示するだけで、何も書き出さない\n"
+              "      --help     この説明を表示する\n"
+              "      --version  版を表示する\n")},
+        {"d88title, a text without a line end", d88title::kOpenFailed,
+         sjis("ファイルが存在しません (%s")},
+        {"layout announcement", d88title::kAnnounce2DD,
+         "\x83\x8d\x83\x7d\x83\x93\x83\x56\x83\x41"
+         "2DD\x94\xc5\x82\xc5\x82\xb7\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.generated, c.expected) << c.name;
+    }
+}
+
+}  // namespace

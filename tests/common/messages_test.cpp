@@ -38,7 +38,7 @@ TEST(MessageTables, TheConstantsAreTheShiftJisOfTheTablesTexts) {
               "       comp --check 圧縮ファイル 入力\n")},
         {"comp, a percent sign", comp::kCompressed,
          sjis("%d バイトを %d バイトに圧縮しました (%lld.%lld%%)\n")},
-        {"d88put, the dry run's help line", d88put::kUsage,
+        {"d88put usage", d88put::kUsage,
          sjis("使い方: d88put [オプション]... IMAGE sectors DISK TRACK SECTOR FILE\n"
               "        d88put [オプション]... IMAGE dir MODE NAME FILE\n"
               "        d88put [オプション]... IMAGE title NAME FILE\n"
@@ -46,13 +46,12 @@ TEST(MessageTables, TheConstantsAreTheShiftJisOfTheTablesTexts) {
               "  sectors  ディスク DISK のトラック TRACK セクタ SECTOR から (d88title "
               "の切り出しの逆)\n"
               "  dir      d88dir のディスクのファイル NAME に (MODE 0, 1, 2 はディレクトリの位置)\n"
-              "  title    2HD か 2DD レイアウトのディスクのファイル NAME に\n"
-              "  -o OUT         結果を OUT に書き出す\n"
-              "      --in-place IMAGE を結果で置き換える\n"
-              "      --disk N   dir と title で書き込むディスク (既定 0)\n"
-              "  -n, --dry-run  書き込むセクタを表示するだけで、何も書き出さない\n"
-              "      --help     この説明を表示する\n"
-              "      --version  版を表示する\n")},
+              "  title    2HD か 2DD レイアウトのディスクのファイル NAME に\n")},
+        // 表 is 95 5C.
+        {"d88put, the dry run's help line", d88put::kHelpDryRun,
+         "  -n, --dry-run  \x8f\x91\x82\xab\x8d\x9e\x82\xde\x83\x5a\x83\x4e\x83\x5e\x82\xf0"
+         "\x95\x5c\x8e\xa6\x82\xb7\x82\xe9\x82\xbe\x82\xaf\x82\xc5\x81\x41\x89\xbd\x82\xe0"
+         "\x8f\x91\x82\xab\x8f\x6f\x82\xb3\x82\xc8\x82\xa2\n"},
         {"d88title, a text without a line end", d88title::kOpenFailed,
          sjis("ファイルが存在しません (%s")},
         {"layout announcement", d88title::kAnnounce2DD,

@@ -50,6 +50,16 @@ int print(std::FILE* out, const char* first, const char* second = "") {
     return std::fflush(out) == 0 && std::ferror(out) == 0 ? kExitDone : kExitRefused;
 }
 
+// --help: the usage lines, then a line for each option of the table.
+int printHelp(std::FILE* out) {
+    std::fputs(kUsage, out);
+    std::fputs(kHelpIntro, out);
+    for (int i = 0; i < kOptionCount; ++i) {
+        std::fputs(kOptionTable[i].helpLine, out);
+    }
+    return print(out, kHelpEnd);
+}
+
 d88tools::Place file(const char* path) {
     return {.file = path};
 }
@@ -145,7 +155,7 @@ int runComp(int argc, const char* const* argv, std::FILE* out, std::FILE* err, F
         case Request::Usage:
             return refuseCommandLine(line, console);
         case Request::Help:
-            return print(out, kUsage, kHelp);
+            return printHelp(out);
         case Request::Version:
             return print(out, "comp (d88tools) " D88TOOLS_VERSION "\n");
         case Request::Run:

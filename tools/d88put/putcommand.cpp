@@ -15,6 +15,7 @@
 #include "fileidentity.h"
 #include "numberarg.h"
 #include "putmessages.h"
+#include "putoptions.h"
 #include "putplan.h"
 #include "putresult.h"
 #include "replacement.h"
@@ -37,16 +38,6 @@ constexpr int kDone = 0;
 constexpr int kRefusedStatus = 1;
 constexpr int kResultDiffers = 2;
 
-struct Options {
-    const char* output = nullptr;
-    bool inPlace = false;
-    bool dryRun = false;
-    bool help = false;
-    bool version = false;
-    const char* disk = nullptr;
-    std::vector<const char*> operands;
-};
-
 // A command line that cannot be run: the reason (a format with one %s for
 // `word`, or a plain text), then where to read more.
 int usageError(const Console& console, const char* format, const char* word = nullptr) {
@@ -59,46 +50,12 @@ int usageError(const Console& console, const char* format, const char* word = nu
     return kRefusedStatus;
 }
 
-// False, with the message written, for an option it does not know or
-// without its value.
-bool parseOptions(int argc, char** argv, Options* options, const Console& console) {
-    int i = 1;
-    for (; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--") {
-            ++i;
-            break;
-        }
-        if (arg.size() < 2 || arg[0] != '-') {
-            break;  // the first operand
-        }
-        if (arg == "--in-place") {
-            options->inPlace = true;
-        } else if (arg == "-n" || arg == "--dry-run") {
-            options->dryRun = true;
-        } else if (arg == "--help") {
-            options->help = true;
-        } else if (arg == "--version") {
-            options->version = true;
-        } else if (arg == "-o" || arg == "--disk") {
-            if (i + 1 >= argc) {
-                usageError(console, shared::kMissingValue, argv[i]);
-                return false;
-            }
-            (arg == "-o" ? options->output : options->disk) = argv[++i];
-        } else if (arg.compare(0, 2, "-o") == 0) {
-            options->output = argv[i] + 2;
-        } else if (arg.compare(0, 7, "--disk=") == 0) {
-            options->disk = argv[i] + 7;
-        } else {
-            usageError(console, shared::kUnknownOption, argv[i]);
-            return false;
-        }
+// --help: how the program is called, then a line for each option of the table.
+void printHelp(std::FILE* out) {
+    std::fputs(kUsage, out);
+    for (int i = 0; i < kOptionCount; ++i) {
+        std::fputs(kOptionTable[i].helpLine, out);
     }
-    for (; i < argc; ++i) {
-        options->operands.push_back(argv[i]);
-    }
-    return true;
 }
 
 // A disk, track or sector number; false, with the message written, for a
@@ -399,15 +356,24 @@ int run(const Options& options, const Console& console, const PutHooks* hooks) {
 
 int runPut(int argc, char** argv, std::FILE* out, std::FILE* err, const PutHooks* hooks) {
     const Console console{out, err, d88tools::Numbers::Decimal};
-    Options options;
+    const OptionsRead read = readOptions(argc, argv);
+    const Options& options = read.options;
     int status = kRefusedStatus;
-    if (parseOptions(argc, argv, &options, console)) {
-        if (options.help) {
-            std::fputs(kUsage, out);
-        } else if (options.version) {
-            std::fprintf(out, "d88put (d88tools) %s\n", D88TOOLS_VERSION);
-        }
-        status = options.help || options.version ? kDone : run(options, console, hooks);
+    switch (read.problem) {
+        case d88tools::OptionProblem::UnknownOption:
+            usageError(console, shared::kUnknownOption, read.culprit);
+            break;
+        case d88tools::OptionProblem::MissingValue:
+            usageError(console, shared::kMissingValue, read.culprit);
+            break;
+        case d88tools::OptionProblem::None:
+            if (options.help) {
+                printHelp(out);
+            } else if (options.version) {
+                std::fprintf(out, "d88put (d88tools) %s\n", D88TOOLS_VERSION);
+            }
+            status = options.help || options.version ? kDone : run(options, console, hooks);
+            break;
     }
     // Standard output is the dry run's listing: a listing that did not reach it is a failure.
     if (!d88tools::finishStandardOutput(console) && status == kDone) {

@@ -11,6 +11,8 @@
 
 #include <vector>
 
+#include "text.h"
+
 namespace d88tools {
 
 struct OptionSpec {
@@ -18,7 +20,7 @@ struct OptionSpec {
     const char* longName;  // without the "--"; null when it has none
     char shortName;        // 0 when it has none
     bool takesValue;
-    const char* helpLine;  // its line of --help, or null
+    const Text* helpLine;  // its line of --help, or null
 };
 
 enum class OptionProblem { None, UnknownOption, MissingValue };

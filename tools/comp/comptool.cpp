@@ -44,20 +44,19 @@ int refuseCommandLine(const CommandLine& line, const d88tools::Console& console)
 }
 
 // Text for standard output: a failed write there is a failed run.
-int print(std::FILE* out, const char* first, const char* second = "") {
-    std::fputs(first, out);
-    std::fputs(second, out);
+int print(std::FILE* out, const char* text) {
+    std::fputs(text, out);
     return std::fflush(out) == 0 && std::ferror(out) == 0 ? kExitDone : kExitRefused;
 }
 
 // --help: the usage lines, then a line for each option of the table.
-int printHelp(std::FILE* out) {
-    std::fputs(kUsage, out);
-    std::fputs(kHelpIntro, out);
+int printHelp(const d88tools::Console& console) {
+    std::fputs(console.text(kUsage), console.out);
+    std::fputs(console.text(kHelpIntro), console.out);
     for (int i = 0; i < kOptionCount; ++i) {
-        std::fputs(kOptionTable[i].helpLine, out);
+        std::fputs(console.text(*kOptionTable[i].helpLine), console.out);
     }
-    return print(out, kHelpEnd);
+    return print(console.out, console.text(kHelpEnd));
 }
 
 d88tools::Place file(const char* path) {
@@ -148,14 +147,15 @@ int compress(const Options& options, FileEncoder encode, const d88tools::Console
 
 }  // namespace
 
-int runComp(int argc, const char* const* argv, std::FILE* out, std::FILE* err, FileEncoder encode) {
-    const d88tools::Console console{out, err};
+int runComp(int argc, const char* const* argv, std::FILE* out, std::FILE* err, FileEncoder encode,
+            const d88tools::UserLocale& locale) {
+    const d88tools::Console console{out, err, d88tools::Numbers::Decimal, locale.messages};
     const CommandLine line = parseCommandLine(argc, argv);
     switch (line.request) {
         case Request::Usage:
             return refuseCommandLine(line, console);
         case Request::Help:
-            return printHelp(out);
+            return printHelp(console);
         case Request::Version:
             return print(out, "comp (d88tools) " D88TOOLS_VERSION "\n");
         case Request::Run:

@@ -25,9 +25,9 @@ CommandLine usage(UsageProblem problem, const char* culprit) {
 }  // namespace
 
 const d88tools::OptionSpec kOptionTable[] = {
-    {kVerbose, nullptr, 'v', false, kHelpVerbose}, {kMaxSize, "max-size", 0, true, kHelpMaxSize},
-    {kCheck, "check", 0, true, kHelpCheck},        {kHelp, "help", 0, false, kHelpHelp},
-    {kVersion, "version", 0, false, kHelpVersion},
+    {kVerbose, nullptr, 'v', false, &kHelpVerbose}, {kMaxSize, "max-size", 0, true, &kHelpMaxSize},
+    {kCheck, "check", 0, true, &kHelpCheck},        {kHelp, "help", 0, false, &kHelpHelp},
+    {kVersion, "version", 0, false, &kHelpVersion},
 };
 const int kOptionCount = static_cast<int>(std::size(kOptionTable));
 

@@ -20,6 +20,7 @@
 #include "putresult.h"
 #include "replacement.h"
 #include "sharedmessages.h"
+#include "textencoding.h"
 #include "titleentry.h"
 #include "userpath.h"
 #include "warning.h"
@@ -40,7 +41,7 @@ constexpr int kResultDiffers = 2;
 
 // A command line that cannot be run: the reason (a format with one %s for
 // `word`, or a plain text), then where to read more.
-int usageError(const Console& console, const char* format, const char* word = nullptr) {
+int usageError(const Console& console, const d88tools::Text& format, const char* word = nullptr) {
     if (word != nullptr) {
         d88tools::warn(console, {}, format, word);
     } else {
@@ -51,10 +52,10 @@ int usageError(const Console& console, const char* format, const char* word = nu
 }
 
 // --help: how the program is called, then a line for each option of the table.
-void printHelp(std::FILE* out) {
-    std::fputs(kUsage, out);
+void printHelp(const Console& console) {
+    std::fputs(console.text(kUsage), console.out);
     for (int i = 0; i < kOptionCount; ++i) {
-        std::fputs(kOptionTable[i].helpLine, out);
+        std::fputs(console.text(*kOptionTable[i].helpLine), console.out);
     }
 }
 
@@ -250,6 +251,35 @@ bool outputMayBeReplaced(const char* output, const char* file, const OpenImage& 
     return true;
 }
 
+// Plans with NAME as typed; when no entry has it and the name typed reads
+// otherwise in Shift-JIS (メモ typed in a UTF-8 terminal), plans again with
+// that, as the disk would write it.
+int planForTypedName(DiskImage& image, const Options& options, Target* target, int64_t fileSize,
+                     Plan* plan, const Console& console, const d88tools::UserLocale& locale) {
+    if (target->form == Form::Sectors) {
+        return makePlan(image, *target, fileSize, plan, console);
+    }
+    const char* typed = options.operands[target->form == Form::Title ? 2 : 3];
+    std::string shiftJis;
+    if (!d88tools::typedNameInShiftJis(typed, locale, &shiftJis)) {
+        return makePlan(image, *target, fileSize, plan, console);
+    }
+    if (target->form == Form::Title) {
+        d88title::upperCaseOneByteLetters(shiftJis.data());
+    }
+    if (shiftJis == target->name) {
+        return makePlan(image, *target, fileSize, plan, console);
+    }
+    target->quietWhenNameNotFound = true;
+    const int planned = makePlan(image, *target, fileSize, plan, console);
+    target->quietWhenNameNotFound = false;
+    if (planned == kPlanned || !plan->nameNotFound) {
+        return planned;
+    }
+    target->name = shiftJis;
+    return makePlan(image, *target, fileSize, plan, console);
+}
+
 // Writes the result into a temporary file beside the target, checks it, and
 // only then renames it over the target; on every other way out the temporary
 // file goes and the target is as it was.
@@ -289,7 +319,8 @@ int replaceWithResult(const char* target, OpenImage& image, const Target& what, 
     return kDone;
 }
 
-int run(const Options& options, const Console& console, const PutHooks* hooks) {
+int run(const Options& options, const Console& console, const d88tools::UserLocale& locale,
+        const PutHooks* hooks) {
     Target target;
     if (!parseTarget(options, &target, console)) {
         return kRefusedStatus;
@@ -332,7 +363,8 @@ int run(const Options& options, const Console& console, const PutHooks* hooks) {
         return kRefusedStatus;
     }
     Plan plan;
-    const int planned = makePlan(image.reader, target, fileSize, &plan, console);
+    const int planned =
+        planForTypedName(image.reader, options, &target, fileSize, &plan, console, locale);
     if (image.reader.outOfMemory()) {
         d88tools::warn(console, {.disk = target.disk}, "%s", shared::kNoMemory);
         return kRefusedStatus;
@@ -354,8 +386,9 @@ int run(const Options& options, const Console& console, const PutHooks* hooks) {
 
 }  // namespace
 
-int runPut(int argc, char** argv, std::FILE* out, std::FILE* err, const PutHooks* hooks) {
-    const Console console{out, err, d88tools::Numbers::Decimal};
+int runPut(int argc, char** argv, std::FILE* out, std::FILE* err, const PutHooks* hooks,
+           const d88tools::UserLocale& locale) {
+    const Console console{out, err, d88tools::Numbers::Decimal, locale.messages};
     const OptionsRead read = readOptions(argc, argv);
     const Options& options = read.options;
     int status = kRefusedStatus;
@@ -368,11 +401,11 @@ int runPut(int argc, char** argv, std::FILE* out, std::FILE* err, const PutHooks
             break;
         case d88tools::OptionProblem::None:
             if (options.help) {
-                printHelp(out);
+                printHelp(console);
             } else if (options.version) {
                 std::fprintf(out, "d88put (d88tools) %s\n", D88TOOLS_VERSION);
             }
-            status = options.help || options.version ? kDone : run(options, console, hooks);
+            status = options.help || options.version ? kDone : run(options, console, locale, hooks);
             break;
     }
     // Standard output is the dry run's listing: a listing that did not reach it is a failure.

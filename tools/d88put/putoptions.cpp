@@ -13,9 +13,9 @@ enum OptionId { kOutput = 1, kInPlace, kDisk, kDryRun, kHelp, kVersion };
 }  // namespace
 
 const d88tools::OptionSpec kOptionTable[] = {
-    {kOutput, nullptr, 'o', true, kHelpOutput}, {kInPlace, "in-place", 0, false, kHelpInPlace},
-    {kDisk, "disk", 0, true, kHelpDisk},        {kDryRun, "dry-run", 'n', false, kHelpDryRun},
-    {kHelp, "help", 0, false, kHelpHelp},       {kVersion, "version", 0, false, kHelpVersion},
+    {kOutput, nullptr, 'o', true, &kHelpOutput}, {kInPlace, "in-place", 0, false, &kHelpInPlace},
+    {kDisk, "disk", 0, true, &kHelpDisk},        {kDryRun, "dry-run", 'n', false, &kHelpDryRun},
+    {kHelp, "help", 0, false, &kHelpHelp},       {kVersion, "version", 0, false, &kHelpVersion},
 };
 const int kOptionCount = static_cast<int>(std::size(kOptionTable));
 

@@ -60,9 +60,8 @@ const T& inConsoleEncoding(const Console&, const T& value) {
 
 // The same with texts from a table of both encodings (text.h) among the
 // arguments: each is written in the console's encoding.
-template <typename... Args>
-requires(std::is_same_v<Args, Text> || ...) void warn(const Console& console, const Place& place,
-                                                      const char* format, const Args&... args) {
+template <typename... Args, typename = std::enable_if_t<(std::is_same_v<Args, Text> || ...)>>
+void warn(const Console& console, const Place& place, const char* format, const Args&... args) {
     warn(console, place, format, detail::inConsoleEncoding(console, args)...);
 }
 

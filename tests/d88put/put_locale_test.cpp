@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "capturedstream.h"
 #include "dirdisk.h"
+#include "putcommand.h"
 #include "runprogram.h"
 #include "sjis.h"
 
@@ -169,6 +171,51 @@ TEST_F(PutLocale, TheNameOfAnEntryIsShownInTheLocalesEncoding) {
         EXPECT_EQ(result.err, err);
         EXPECT_EQ(dir.contents(), (Files{{"image.d88", image}, {"new.bin", tooLarge}}));
     }
+}
+
+// In-process, the run writes the encoding it is given and reads the name
+// typed in the character set it is given: メモ typed in UTF-8 plans the same
+// sectors as メモ typed in Shift-JIS, byte for byte.
+TEST(RunPut, WritesAndReadsTheEncodingItIsGiven) {
+    ScratchDir dir;
+    ASSERT_TRUE(writeFile(dir.file("image.d88"), diskWithEntry(sjis("メモ"))));
+    ASSERT_TRUE(writeFile(dir.file("new.bin"), bytesOf("memo")));
+    struct Run {
+        int status;
+        std::string out;
+        std::string err;
+    };
+    const auto dryRun = [&](const std::string& typed, const d88tools::UserLocale& locale) {
+        std::vector<std::string> words{"d88put", "-n",  dir.file("image.d88"), "dir",
+                                       "0",      typed, dir.file("new.bin")};
+        std::vector<char*> argv;
+        for (std::string& word : words) {
+            argv.push_back(word.data());
+        }
+        argv.push_back(nullptr);
+        CapturedStream out;
+        CapturedStream err;
+        const int status = d88put::runPut(static_cast<int>(words.size()), argv.data(), out.get(),
+                                          err.get(), nullptr, locale);
+        return Run{status, out.text(), err.text()};
+    };
+    const d88tools::UserLocale utf8{d88tools::Encoding::Utf8, "UTF-8"};
+    const Run bytes = dryRun(sjis("メモ"), {});
+    ASSERT_EQ(bytes.status, 0);
+    ASSERT_NE(bytes.out, "");
+    const Run typed = dryRun("メモ", utf8);
+    EXPECT_EQ(typed.status, 0);
+    EXPECT_EQ(typed.out, bytes.out);
+    EXPECT_EQ(typed.err, "");
+
+    const Run missing = dryRun("ニュース", utf8);
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.out, "");
+    EXPECT_EQ(missing.err, "ディスク 0 ファイル「ニュース」: ディレクトリにありません\n");
+    const Run missingByDefault = dryRun("ニュース", {});
+    EXPECT_EQ(missingByDefault.status, 1);
+    EXPECT_EQ(missingByDefault.err,
+              sjis("ディスク 0 ファイル「") + "ニュース" + sjis("」: ディレクトリにありません\n"));
 }
 
 }  // namespace

@@ -3,16 +3,11 @@
 #include <cstring>
 #include <iterator>
 
+#include "layoutannouncements.h"
+
 namespace d88title {
 
 namespace {
-
-// "zivuv2HD版です\n"
-constexpr char kAnnounce2HD[] = "\x7a\x69\x76\x75\x76\x32\x48\x44\x94\xc5\x82\xc5\x82\xb7\x0a";
-
-// "ロマンシア2DD版です\n"
-constexpr char kAnnounce2DD[] =
-    "\x83\x8d\x83\x7d\x83\x93\x83\x56\x83\x41\x32\x44\x44\x94\xc5\x82\xc5\x82\xb7\x0a";
 
 using Kind = TrackRule::Kind;
 

@@ -35,12 +35,14 @@ workdir() {
     say "Working in the empty directory ${work#"$DEMO_ROOT"/}."
 }
 
-# Prints FILE indented, as UTF-8 from Shift-JIS; bytes that are not
-# Shift-JIS text are shown in hex.
+# Prints FILE indented, in UTF-8: as it is where it is UTF-8 already (comp
+# and d88put write UTF-8 under a UTF-8 locale), else converted from
+# Shift-JIS; bytes that are neither are shown in hex.
 show_converted() {
     if [ ! -s "$1" ]; then
         echo "    (nothing printed)"
-    elif iconv -f CP932 -t UTF-8 <"$1" >"$1.utf8" 2>/dev/null; then
+    elif iconv -f UTF-8 -t UTF-8 <"$1" >"$1.utf8" 2>/dev/null ||
+        iconv -f CP932 -t UTF-8 <"$1" >"$1.utf8" 2>/dev/null; then
         awk '{ print "    " $0 }' "$1.utf8"
     else
         echo "    (not Shift-JIS text; the first bytes in hex:)"

@@ -333,22 +333,20 @@ TEST_F(CompProgram, ACommandLineThatDoesNotFitGetsTheUsage) {
         std::string problem;
     };
     const Case cases[] = {
-        {{}, "comp: 入力ファイルが指定されていません\n"},
-        {{"-v"}, "comp: 入力ファイルが指定されていません\n"},
-        {{"-x", "a.txt"}, "comp: 知らないオプションです: -x\n"},
-        {{"--verbose", "a.txt"}, "comp: 知らないオプションです: --verbose\n"},
-        {{"--max-sizes=3", "a.txt"}, "comp: 知らないオプションです: --max-sizes=3\n"},
-        {{"a.txt", "b.lz", "c.lz"}, "comp: 余分な引数があります: c.lz\n"},
-        {{"--check", "a.lz", "a.txt", "b.lz"}, "comp: 余分な引数があります: b.lz\n"},
-        {{"--check", "a.lz"}, "comp: 入力ファイルが指定されていません\n"},
-        {{"--check"}, "comp: オプション --check には値が要ります\n"},
-        {{"a.txt", "b.lz", "--max-size"}, "comp: 余分な引数があります: --max-size\n"},
-        {{"--max-size"}, "comp: オプション --max-size には値が要ります\n"},
-        {{"--max-size", "-1", "a.txt"},
-         "comp: --max-size には 0 以上の整数を指定してください: -1\n"},
-        {{"--max-size=12k", "a.txt"},
-         "comp: --max-size には 0 以上の整数を指定してください: 12k\n"},
-        {{"--max-size=", "a.txt"}, "comp: --max-size には 0 以上の整数を指定してください: \n"},
+        {{}, "入力ファイルが指定されていません\n"},
+        {{"-v"}, "入力ファイルが指定されていません\n"},
+        {{"-x", "a.txt"}, "知らないオプションです: -x\n"},
+        {{"--verbose", "a.txt"}, "知らないオプションです: --verbose\n"},
+        {{"--max-sizes=3", "a.txt"}, "知らないオプションです: --max-sizes=3\n"},
+        {{"a.txt", "b.lz", "c.lz"}, "余分な引数があります: c.lz\n"},
+        {{"--check", "a.lz", "a.txt", "b.lz"}, "余分な引数があります: b.lz\n"},
+        {{"--check", "a.lz"}, "入力ファイルが指定されていません\n"},
+        {{"--check"}, "オプション --check には値が必要です\n"},
+        {{"a.txt", "b.lz", "--max-size"}, "余分な引数があります: --max-size\n"},
+        {{"--max-size"}, "オプション --max-size には値が必要です\n"},
+        {{"--max-size", "-1", "a.txt"}, "--max-size には 0 以上の整数を指定してください: -1\n"},
+        {{"--max-size=12k", "a.txt"}, "--max-size には 0 以上の整数を指定してください: 12k\n"},
+        {{"--max-size=", "a.txt"}, "--max-size には 0 以上の整数を指定してください: \n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.problem);

@@ -65,4 +65,34 @@ TEST(RunComp, AStreamThatDoesNotDecodeToItsInputIsNeverWritten) {
     }
 }
 
+// The run takes the encoding that main() would find in the locale.
+TEST(RunComp, WritesTheEncodingItIsGiven) {
+    struct Case {
+        d88tools::UserLocale locale;
+        std::string err;
+    };
+    const std::string problem =
+        "オプション --check には値が必要です\n"
+        "使い方: comp [オプション]... 入力 [出力]\n"
+        "       comp --check 圧縮ファイル 入力\n"
+        "詳しくは comp --help を見てください\n";
+    const Case cases[] = {
+        {{d88tools::Encoding::Utf8, "UTF-8"}, problem},
+        {{d88tools::Encoding::ShiftJis, "ANSI_X3.4-1968"}, d88test::sjis(problem)},
+        {{}, d88test::sjis(problem)},
+    };
+    for (const Case& c : cases) {
+        std::FILE* const out = std::tmpfile();
+        std::FILE* const err = std::tmpfile();
+        ASSERT_NE(out, nullptr);
+        ASSERT_NE(err, nullptr);
+        const char* const argv[] = {"comp", "--check", nullptr};
+        EXPECT_EQ(comp::runComp(2, argv, out, err, comp::compressFile, c.locale), 1);
+        EXPECT_EQ(readAll(out), "");
+        EXPECT_EQ(readAll(err), c.err);
+        std::fclose(out);
+        std::fclose(err);
+    }
+}
+
 }  // namespace

@@ -28,7 +28,7 @@ Bytes text(const std::string& s) {
     return Bytes(s.begin(), s.end());
 }
 
-const std::string kSeeHelp = sjis("使い方は d88put --help で表示されます\n");
+const std::string kSeeHelp = sjis("詳しくは d88put --help を見てください\n");
 
 // Four tracks of 16 sectors of 256 bytes, R 1 to 16.
 Bytes plainDisk() {

@@ -1,8 +1,10 @@
 #include "warning.h"
 
 #include <cstdarg>
+#include <string>
 
 #include "sharedmessages.h"
+#include "textencoding.h"
 
 namespace d88tools {
 
@@ -22,32 +24,39 @@ void writePlace(const Console& console, const Place& place) {
     };
     if (place.disk) {
         separate();
-        std::fprintf(err, text::kPlaceDisk, *place.disk);
+        std::fprintf(err, console.text(text::kPlaceDisk), *place.disk);
     }
     if (place.directory) {
         separate();
-        std::fprintf(err, text::kPlaceDirectory, *place.directory);
+        std::fprintf(err, console.text(text::kPlaceDirectory), *place.directory);
     }
     if (place.file != nullptr) {
         separate();
-        std::fprintf(err, text::kPlaceFile, place.file);
+        if (place.fileFromDisk) {
+            const std::string shown = diskNameForDisplay(place.file, console.encoding);
+            std::fprintf(err, console.text(text::kPlaceFile), shown.c_str());
+        } else {
+            std::fprintf(err, console.text(text::kPlaceFile), place.file);
+        }
     }
     // Hexadecimal numbers are those of the tool's listing: the bits of the
     // value as an unsigned number.
     if (place.track) {
         separate();
         if (hex) {
-            std::fprintf(err, text::kPlaceTrackHex, static_cast<unsigned>(*place.track));
+            std::fprintf(err, console.text(text::kPlaceTrackHex),
+                         static_cast<unsigned>(*place.track));
         } else {
-            std::fprintf(err, text::kPlaceTrackDecimal, *place.track);
+            std::fprintf(err, console.text(text::kPlaceTrackDecimal), *place.track);
         }
     }
     if (place.sector) {
         separate();
         if (hex) {
-            std::fprintf(err, text::kPlaceSectorHex, static_cast<unsigned>(*place.sector));
+            std::fprintf(err, console.text(text::kPlaceSectorHex),
+                         static_cast<unsigned>(*place.sector));
         } else {
-            std::fprintf(err, text::kPlaceSectorDecimal, *place.sector);
+            std::fprintf(err, console.text(text::kPlaceSectorDecimal), *place.sector);
         }
     }
     if (!first) {
@@ -55,18 +64,18 @@ void writePlace(const Console& console, const Place& place) {
     }
 }
 
-const char* kindOf(OutputStatus status) {
+const Text* kindOf(OutputStatus status) {
     switch (status) {
         case OutputStatus::SymbolicLink:
-            return text::kKindSymbolicLink;
+            return &text::kKindSymbolicLink;
         case OutputStatus::NamedPipe:
-            return text::kKindNamedPipe;
+            return &text::kKindNamedPipe;
         case OutputStatus::Device:
-            return text::kKindDevice;
+            return &text::kKindDevice;
         case OutputStatus::Socket:
-            return text::kKindSocket;
+            return &text::kKindSocket;
         case OutputStatus::Directory:
-            return text::kKindDirectory;
+            return &text::kKindDirectory;
         default:
             return nullptr;
     }
@@ -85,8 +94,8 @@ void warn(const Console& console, const Place& place, const char* format, ...) {
 }
 
 void warnOutput(const Console& console, const Place& place, OutputStatus status) {
-    if (const char* kind = kindOf(status)) {
-        warn(console, place, text::kSameNameExists, kind);
+    if (const Text* kind = kindOf(status)) {
+        warn(console, place, text::kSameNameExists, *kind);
         return;
     }
     switch (status) {

@@ -21,10 +21,10 @@ InputFile input;
 int refuseCommandLine(const CommandLine& line, const d88tools::Console& console) {
     switch (line.problem) {
         case UsageProblem::UnknownOption:
-            d88tools::warn(console, {}, kUnknownOption, line.culprit);
+            d88tools::warn(console, {}, d88tools::messages::kUnknownOption, line.culprit);
             break;
         case UsageProblem::MissingValue:
-            d88tools::warn(console, {}, kMissingValue, line.culprit);
+            d88tools::warn(console, {}, d88tools::messages::kMissingValue, line.culprit);
             break;
         case UsageProblem::BadMaxSize:
             d88tools::warn(console, {}, kBadMaxSize, line.culprit);
@@ -38,15 +38,25 @@ int refuseCommandLine(const CommandLine& line, const d88tools::Console& console)
         case UsageProblem::None:
             break;
     }
-    d88tools::warn(console, {}, "%s%s", kUsage, kSeeHelp);
+    d88tools::warn(console, {}, "%s", kUsage);
+    d88tools::warn(console, {}, d88tools::messages::kSeeHelp, "comp");
     return kExitRefused;
 }
 
 // Text for standard output: a failed write there is a failed run.
-int print(std::FILE* out, const char* first, const char* second = "") {
-    std::fputs(first, out);
-    std::fputs(second, out);
+int print(std::FILE* out, const char* text) {
+    std::fputs(text, out);
     return std::fflush(out) == 0 && std::ferror(out) == 0 ? kExitDone : kExitRefused;
+}
+
+// --help: the usage lines, then a line for each option of the table.
+int printHelp(const d88tools::Console& console) {
+    std::fputs(console.text(kUsage), console.out);
+    std::fputs(console.text(kHelpIntro), console.out);
+    for (int i = 0; i < kOptionCount; ++i) {
+        std::fputs(console.text(*kOptionTable[i].helpLine), console.out);
+    }
+    return print(console.out, console.text(kHelpEnd));
 }
 
 d88tools::Place file(const char* path) {
@@ -137,14 +147,15 @@ int compress(const Options& options, FileEncoder encode, const d88tools::Console
 
 }  // namespace
 
-int runComp(int argc, const char* const* argv, std::FILE* out, std::FILE* err, FileEncoder encode) {
-    const d88tools::Console console{out, err};
+int runComp(int argc, const char* const* argv, std::FILE* out, std::FILE* err, FileEncoder encode,
+            const d88tools::UserLocale& locale) {
+    const d88tools::Console console{out, err, d88tools::Numbers::Decimal, locale.messages};
     const CommandLine line = parseCommandLine(argc, argv);
     switch (line.request) {
         case Request::Usage:
             return refuseCommandLine(line, console);
         case Request::Help:
-            return print(out, kUsage, kHelp);
+            return printHelp(console);
         case Request::Version:
             return print(out, "comp (d88tools) " D88TOOLS_VERSION "\n");
         case Request::Run:

@@ -1,8 +1,8 @@
 // The whole run of comp, callable in-process: comp [OPTION]... INPUT [OUTPUT]
 // compresses INPUT into OUTPUT, or over INPUT itself when no OUTPUT is given;
 // comp --check COMPRESSED INPUT tells whether COMPRESSED decodes to INPUT.
-// Messages go to err in Japanese (Shift-JIS); --help and --version print to
-// out.
+// Messages go to err in Japanese, in the locale's encoding (UTF-8 or
+// Shift-JIS, as main() finds it); --help and --version print to out.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 
 #include "buffer.h"
 #include "encoder.h"
+#include "textencoding.h"
 
 namespace comp {
 
@@ -27,6 +28,6 @@ constexpr int kExitInternalError = 2;
 using FileEncoder = bool (*)(const uint8_t* input, int32_t size, ByteBuffer& file);
 
 int runComp(int argc, const char* const* argv, std::FILE* out, std::FILE* err,
-            FileEncoder encode = compressFile);
+            FileEncoder encode = compressFile, const d88tools::UserLocale& locale = {});
 
 }  // namespace comp

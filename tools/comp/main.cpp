@@ -3,7 +3,8 @@
 #include <cstdio>
 
 #include "comptool.h"
+#include "textencoding.h"
 
 int main(int argc, char** argv) {
-    return comp::runComp(argc, argv, stdout, stderr);
+    return comp::runComp(argc, argv, stdout, stderr, comp::compressFile, d88tools::userLocale());
 }

@@ -1,49 +1,18 @@
 #include "options.h"
 
-#include <cstring>
+#include <iterator>
+
+#include "messages.h"
+#include "numberarg.h"
 
 namespace comp {
 
 namespace {
 
+enum OptionId { kVerbose = 1, kMaxSize, kCheck, kHelp, kVersion };
+
 // Larger than any compressed file: a limit beyond it never refuses.
 constexpr int64_t kLargestLimit = int64_t{1} << 40;
-
-// A size in decimal digits and nothing else; larger ones count as the largest.
-bool parseSize(const char* text, int64_t& size) {
-    if (*text == '\0') {
-        return false;
-    }
-    size = 0;
-    for (const char* c = text; *c != '\0'; ++c) {
-        if (*c < '0' || *c > '9') {
-            return false;
-        }
-        size = size * 10 + (*c - '0');
-        if (size > kLargestLimit) {
-            size = kLargestLimit;
-        }
-    }
-    return true;
-}
-
-// The value of an option that takes one: after '=' in the same argument, or
-// the next argument. Null when there is none.
-const char* optionValue(const char* argument, const char* name, int argc, const char* const* argv,
-                        int& next) {
-    const size_t length = std::strlen(name);
-    if (argument[length] == '=') {
-        return argument + length + 1;
-    }
-    return next < argc ? argv[next++] : nullptr;
-}
-
-// Whether argument is the option name, alone or as name=VALUE.
-bool isOption(const char* argument, const char* name) {
-    const size_t length = std::strlen(name);
-    return std::strncmp(argument, name, length) == 0 &&
-           (argument[length] == '\0' || argument[length] == '=');
-}
 
 CommandLine usage(UsageProblem problem, const char* culprit) {
     CommandLine line;
@@ -55,57 +24,71 @@ CommandLine usage(UsageProblem problem, const char* culprit) {
 
 }  // namespace
 
+const d88tools::OptionSpec kOptionTable[] = {
+    {kVerbose, nullptr, 'v', false, &kHelpVerbose}, {kMaxSize, "max-size", 0, true, &kHelpMaxSize},
+    {kCheck, "check", 0, true, &kHelpCheck},        {kHelp, "help", 0, false, &kHelpHelp},
+    {kVersion, "version", 0, false, &kHelpVersion},
+};
+const int kOptionCount = static_cast<int>(std::size(kOptionTable));
+
 CommandLine parseCommandLine(int argc, const char* const* argv) {
+    const d88tools::ParsedCommandLine parsed =
+        d88tools::parseCommandLine(argc, argv, kOptionTable, kOptionCount);
     CommandLine line;
     Options& options = line.options;
-    int next = 1;
-    while (next < argc) {
-        const char* const argument = argv[next];
-        if (argument[0] != '-' || argument[1] == '\0') {
-            break;  // the first operand; "-" alone is one too
-        }
-        ++next;
-        if (std::strcmp(argument, "--") == 0) {
-            break;
-        }
-        if (std::strcmp(argument, "--help") == 0) {
-            line.request = Request::Help;
-            return line;
-        }
-        if (std::strcmp(argument, "--version") == 0) {
-            line.request = Request::Version;
-            return line;
-        }
-        if (std::strcmp(argument, "-v") == 0) {
-            options.verbose = true;
-        } else if (isOption(argument, "--max-size")) {
-            const char* const value = optionValue(argument, "--max-size", argc, argv, next);
-            if (value == nullptr) {
-                return usage(UsageProblem::MissingValue, "--max-size");
+    // In their order, up to a problem: an option before it may answer at once.
+    for (const d88tools::OptionSeen& seen : parsed.options) {
+        switch (seen.id) {
+            case kHelp:
+                line.request = Request::Help;
+                return line;
+            case kVersion:
+                line.request = Request::Version;
+                return line;
+            case kVerbose:
+                options.verbose = true;
+                break;
+            case kMaxSize: {
+                // Decimal digits alone; a number too large for the reader
+                // is a limit that never refuses.
+                int size = 0;
+                switch (d88tools::parseWholeNumber(seen.value, &size,
+                                                   d88tools::NumberBases::DecimalOnly)) {
+                    case d88tools::NumberWord::Read:
+                        options.maxSize = size;
+                        break;
+                    case d88tools::NumberWord::TooLarge:
+                        options.maxSize = kLargestLimit;
+                        break;
+                    case d88tools::NumberWord::NotANumber:
+                        return usage(UsageProblem::BadMaxSize, seen.value);
+                }
+                options.limited = true;
+                break;
             }
-            if (!parseSize(value, options.maxSize)) {
-                return usage(UsageProblem::BadMaxSize, value);
-            }
-            options.limited = true;
-        } else if (isOption(argument, "--check")) {
-            options.checkPath = optionValue(argument, "--check", argc, argv, next);
-            if (options.checkPath == nullptr) {
-                return usage(UsageProblem::MissingValue, "--check");
-            }
-        } else {
-            return usage(UsageProblem::UnknownOption, argument);
+            case kCheck:
+                options.checkPath = seen.value;
+                break;
         }
     }
-    const int operands = argc - next;
+    switch (parsed.problem) {
+        case d88tools::OptionProblem::UnknownOption:
+            return usage(UsageProblem::UnknownOption, parsed.culprit);
+        case d88tools::OptionProblem::MissingValue:
+            return usage(UsageProblem::MissingValue, parsed.culprit);
+        case d88tools::OptionProblem::None:
+            break;
+    }
+    const int operands = static_cast<int>(parsed.operands.size());
     const int allowed = options.checkPath != nullptr ? 1 : 2;
     if (operands < 1) {
         return usage(UsageProblem::NoInput, nullptr);
     }
     if (operands > allowed) {
-        return usage(UsageProblem::ExtraOperand, argv[next + allowed]);
+        return usage(UsageProblem::ExtraOperand, parsed.operands[allowed]);
     }
-    options.input = argv[next];
-    options.output = operands == 2 ? argv[next + 1] : nullptr;
+    options.input = parsed.operands[0];
+    options.output = operands == 2 ? parsed.operands[1] : nullptr;
     return line;
 }
 

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "optionparser.h"
+
 namespace comp {
 
 struct Options {
@@ -28,6 +30,10 @@ struct CommandLine {
     UsageProblem problem = UsageProblem::None;
     const char* culprit = nullptr;
 };
+
+// comp's options, in the order of their lines in --help.
+extern const d88tools::OptionSpec kOptionTable[];
+extern const int kOptionCount;
 
 // --help and --version answer at once, whatever follows them.
 CommandLine parseCommandLine(int argc, const char* const* argv);

@@ -3,7 +3,8 @@
 #include <cstdio>
 
 #include "putcommand.h"
+#include "textencoding.h"
 
 int main(int argc, char** argv) {
-    return d88put::runPut(argc, argv, stdout, stderr);
+    return d88put::runPut(argc, argv, stdout, stderr, nullptr, d88tools::userLocale());
 }

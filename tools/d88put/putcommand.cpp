@@ -15,10 +15,12 @@
 #include "fileidentity.h"
 #include "numberarg.h"
 #include "putmessages.h"
+#include "putoptions.h"
 #include "putplan.h"
 #include "putresult.h"
 #include "replacement.h"
 #include "sharedmessages.h"
+#include "textencoding.h"
 #include "titleentry.h"
 #include "userpath.h"
 #include "warning.h"
@@ -37,68 +39,24 @@ constexpr int kDone = 0;
 constexpr int kRefusedStatus = 1;
 constexpr int kResultDiffers = 2;
 
-struct Options {
-    const char* output = nullptr;
-    bool inPlace = false;
-    bool dryRun = false;
-    bool help = false;
-    bool version = false;
-    const char* disk = nullptr;
-    std::vector<const char*> operands;
-};
-
 // A command line that cannot be run: the reason (a format with one %s for
 // `word`, or a plain text), then where to read more.
-int usageError(const Console& console, const char* format, const char* word = nullptr) {
+int usageError(const Console& console, const d88tools::Text& format, const char* word = nullptr) {
     if (word != nullptr) {
         d88tools::warn(console, {}, format, word);
     } else {
         d88tools::warn(console, {}, "%s", format);
     }
-    d88tools::warn(console, {}, "%s", kSeeHelp);
+    d88tools::warn(console, {}, shared::kSeeHelp, "d88put");
     return kRefusedStatus;
 }
 
-// False, with the message written, for an option it does not know or
-// without its value.
-bool parseOptions(int argc, char** argv, Options* options, const Console& console) {
-    int i = 1;
-    for (; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--") {
-            ++i;
-            break;
-        }
-        if (arg.size() < 2 || arg[0] != '-') {
-            break;  // the first operand
-        }
-        if (arg == "--in-place") {
-            options->inPlace = true;
-        } else if (arg == "-n" || arg == "--dry-run") {
-            options->dryRun = true;
-        } else if (arg == "--help") {
-            options->help = true;
-        } else if (arg == "--version") {
-            options->version = true;
-        } else if (arg == "-o" || arg == "--disk") {
-            if (i + 1 >= argc) {
-                usageError(console, kOptionNeedsValue, argv[i]);
-                return false;
-            }
-            (arg == "-o" ? options->output : options->disk) = argv[++i];
-        } else if (arg.compare(0, 2, "-o") == 0) {
-            options->output = argv[i] + 2;
-        } else if (arg.compare(0, 7, "--disk=") == 0) {
-            options->disk = argv[i] + 7;
-        } else {
-            usageError(console, kUnknownOption, argv[i]);
-            return false;
-        }
+// --help: how the program is called, then a line for each option of the table.
+void printHelp(const Console& console) {
+    std::fputs(console.text(kUsage), console.out);
+    for (int i = 0; i < kOptionCount; ++i) {
+        std::fputs(console.text(*kOptionTable[i].helpLine), console.out);
     }
-    for (; i < argc; ++i) {
-        options->operands.push_back(argv[i]);
-    }
-    return true;
 }
 
 // A disk, track or sector number; false, with the message written, for a
@@ -139,7 +97,7 @@ bool parseTarget(const Options& options, Target* target, const Console& console)
     target->fileName = words.back();
     target->disk = 0;
     if (options.disk != nullptr && *options.disk == '\0') {
-        usageError(console, kOptionNeedsValue, "--disk");
+        usageError(console, shared::kMissingValue, "--disk");
         return false;
     }
     if (options.disk != nullptr && !readNumber(options.disk, &target->disk, console)) {
@@ -293,6 +251,35 @@ bool outputMayBeReplaced(const char* output, const char* file, const OpenImage& 
     return true;
 }
 
+// Plans with NAME as typed; when no entry has it and the name typed reads
+// otherwise in Shift-JIS (メモ typed in a UTF-8 terminal), plans again with
+// that, as the disk would write it.
+int planForTypedName(DiskImage& image, const Options& options, Target* target, int64_t fileSize,
+                     Plan* plan, const Console& console, const d88tools::UserLocale& locale) {
+    if (target->form == Form::Sectors) {
+        return makePlan(image, *target, fileSize, plan, console);
+    }
+    const char* typed = options.operands[target->form == Form::Title ? 2 : 3];
+    std::string shiftJis;
+    if (!d88tools::typedNameInShiftJis(typed, locale, &shiftJis)) {
+        return makePlan(image, *target, fileSize, plan, console);
+    }
+    if (target->form == Form::Title) {
+        d88title::upperCaseOneByteLetters(shiftJis.data());
+    }
+    if (shiftJis == target->name) {
+        return makePlan(image, *target, fileSize, plan, console);
+    }
+    target->quietWhenNameNotFound = true;
+    const int planned = makePlan(image, *target, fileSize, plan, console);
+    target->quietWhenNameNotFound = false;
+    if (planned == kPlanned || !plan->nameNotFound) {
+        return planned;
+    }
+    target->name = shiftJis;
+    return makePlan(image, *target, fileSize, plan, console);
+}
+
 // Writes the result into a temporary file beside the target, checks it, and
 // only then renames it over the target; on every other way out the temporary
 // file goes and the target is as it was.
@@ -332,7 +319,8 @@ int replaceWithResult(const char* target, OpenImage& image, const Target& what, 
     return kDone;
 }
 
-int run(const Options& options, const Console& console, const PutHooks* hooks) {
+int run(const Options& options, const Console& console, const d88tools::UserLocale& locale,
+        const PutHooks* hooks) {
     Target target;
     if (!parseTarget(options, &target, console)) {
         return kRefusedStatus;
@@ -375,7 +363,8 @@ int run(const Options& options, const Console& console, const PutHooks* hooks) {
         return kRefusedStatus;
     }
     Plan plan;
-    const int planned = makePlan(image.reader, target, fileSize, &plan, console);
+    const int planned =
+        planForTypedName(image.reader, options, &target, fileSize, &plan, console, locale);
     if (image.reader.outOfMemory()) {
         d88tools::warn(console, {.disk = target.disk}, "%s", shared::kNoMemory);
         return kRefusedStatus;
@@ -397,17 +386,27 @@ int run(const Options& options, const Console& console, const PutHooks* hooks) {
 
 }  // namespace
 
-int runPut(int argc, char** argv, std::FILE* out, std::FILE* err, const PutHooks* hooks) {
-    const Console console{out, err, d88tools::Numbers::Decimal};
-    Options options;
+int runPut(int argc, char** argv, std::FILE* out, std::FILE* err, const PutHooks* hooks,
+           const d88tools::UserLocale& locale) {
+    const Console console{out, err, d88tools::Numbers::Decimal, locale.messages};
+    const OptionsRead read = readOptions(argc, argv);
+    const Options& options = read.options;
     int status = kRefusedStatus;
-    if (parseOptions(argc, argv, &options, console)) {
-        if (options.help) {
-            std::fputs(kUsage, out);
-        } else if (options.version) {
-            std::fprintf(out, "d88put (d88tools) %s\n", D88TOOLS_VERSION);
-        }
-        status = options.help || options.version ? kDone : run(options, console, hooks);
+    switch (read.problem) {
+        case d88tools::OptionProblem::UnknownOption:
+            usageError(console, shared::kUnknownOption, read.culprit);
+            break;
+        case d88tools::OptionProblem::MissingValue:
+            usageError(console, shared::kMissingValue, read.culprit);
+            break;
+        case d88tools::OptionProblem::None:
+            if (options.help) {
+                printHelp(console);
+            } else if (options.version) {
+                std::fprintf(out, "d88put (d88tools) %s\n", D88TOOLS_VERSION);
+            }
+            status = options.help || options.version ? kDone : run(options, console, locale, hooks);
+            break;
     }
     // Standard output is the dry run's listing: a listing that did not reach it is a failure.
     if (!d88tools::finishStandardOutput(console) && status == kDone) {

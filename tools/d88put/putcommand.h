@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <functional>
 
+#include "textencoding.h"
+
 namespace d88put {
 
 // Points where a test can step in; none in the program.
@@ -26,7 +28,10 @@ struct PutHooks {
 // written or put in place, or standard output that could not be written; 2 a
 // result that did not read back as planned. The result replaces its target
 // through a temporary file (tools/common/replacement.h); warnings go to err,
-// after out is flushed.
-int runPut(int argc, char** argv, std::FILE* out, std::FILE* err, const PutHooks* hooks = nullptr);
+// after out is flushed. Texts are written in the encoding that `locale`
+// names (main() asks the locale; by default Shift-JIS), and a NAME typed in
+// its character set also matches the entry of that name in Shift-JIS.
+int runPut(int argc, char** argv, std::FILE* out, std::FILE* err, const PutHooks* hooks = nullptr,
+           const d88tools::UserLocale& locale = {});
 
 }  // namespace d88put

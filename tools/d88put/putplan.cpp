@@ -33,7 +33,9 @@ struct Context {
         return {.disk = target.disk, .track = track, .sector = r};
     }
     // An entry of the directory, by the name the user gave.
-    Place entry() const { return {.disk = target.disk, .file = target.name.c_str()}; }
+    Place entry() const {
+        return {.disk = target.disk, .file = target.name.c_str(), .fileFromDisk = true};
+    }
 };
 
 // Where the sector's data lies, when it holds at least `needed` bytes;
@@ -134,7 +136,10 @@ void keepSector(const Context& at, int track, const SectorId& id, int length) {
 
 bool oneMatch(const Context& at, const std::vector<Match>& matches) {
     if (matches.empty()) {
-        d88tools::warn(at.console, at.entry(), "%s", kNameNotFound);
+        at.plan->nameNotFound = true;
+        if (!at.target.quietWhenNameNotFound) {
+            d88tools::warn(at.console, at.entry(), "%s", kNameNotFound);
+        }
         return false;
     }
     if (matches.size() == 1) {

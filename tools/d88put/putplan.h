@@ -31,6 +31,8 @@ struct Target {
     int directorySector = 2;  // Directory: 2, 5 or 7, by the mode
     std::string name;         // Directory, Title (upper-cased for Title)
     std::string fileName;     // FILE as given, for the messages
+    // A first try of a NAME that may be tried again: no entry having it is not reported.
+    bool quietWhenNameNotFound = false;
 };
 
 struct SectorWrite {
@@ -57,6 +59,8 @@ struct KeptSector {
 struct Plan {
     std::vector<SectorWrite> writes;  // in the order of FILE
     std::vector<KeptSector> kept;
+    // Refused because no entry has the name.
+    bool nameNotFound = false;
 };
 
 // Status of planning: done, or refused with the reason reported through

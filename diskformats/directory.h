@@ -10,6 +10,7 @@
 
 #include "directoryentries.h"
 #include "diskimage.h"
+#include "sectoraddress.h"
 
 namespace d88dir {
 
@@ -33,14 +34,9 @@ static_assert(offsetof(DirectoryEntry, startSector) == 12);
 static_assert(offsetof(DirectoryEntry, endSector) == 14);
 static_assert(kDirectoryEntries * sizeof(DirectoryEntry) == kDirectoryBytes);
 
-// Where a logical sector lies: track index 2c + h, sector R from 1.
-struct SectorAddress {
-    int track;
-    int c;
-    int h;
-    int r;
-};
+using d88formats::SectorAddress;
 
+// Where a logical sector lies: track index 2c + h, sector R from 1.
 inline SectorAddress logicalSector(int logical) {
     const int track = logical / kSectorsPerTrack;
     return {track, track >> 1, track & 1, logical % kSectorsPerTrack + 1};

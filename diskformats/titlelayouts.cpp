@@ -19,18 +19,60 @@ using Kind = TrackRule::Kind;
 // Track indices 0 and 1 of 16 sectors, then 2 to 153 of 5; C i / 4 and H
 // (i / 2) & 1, so that two interleaved track sets carry the same IDs.
 constexpr TrackRule kRules2HD[] = {
-    {Kind::Lead, 0, 1, false, 16, 0, 0, 1},
-    {Kind::Data, 2, 153, false, 5, 0, 1, 3},
+    {.kind = Kind::Lead,
+     .firstTrack = 0,
+     .lastTrack = 1,
+     .onlyFileTracks = false,
+     .sectors = 16,
+     .cylinderBias = 0,
+     .headShift = 0,
+     .n = 1},
+    {.kind = Kind::Data,
+     .firstTrack = 2,
+     .lastTrack = 153,
+     .onlyFileTracks = false,
+     .sectors = 5,
+     .cylinderBias = 0,
+     .headShift = 1,
+     .n = 3},
 };
 
 // Track index 0 of 16 sectors, track index 1 the directory's, then C
 // (i + 2) >> 2 and H i & 1; from 78 on only the two track indices of each
 // cylinder that hold files are checked.
 constexpr TrackRule kRules2DD[] = {
-    {Kind::Lead, 0, 0, false, 16, 2, 0, 1},
-    {Kind::Lead, 1, 1, false, 5, 2, 0, 3},
-    {Kind::Data, 2, 77, false, 5, 2, 0, 3},
-    {Kind::Data, 78, 157, true, 5, 2, 0, 3},
+    {.kind = Kind::Lead,
+     .firstTrack = 0,
+     .lastTrack = 0,
+     .onlyFileTracks = false,
+     .sectors = 16,
+     .cylinderBias = 2,
+     .headShift = 0,
+     .n = 1},
+    {.kind = Kind::Lead,
+     .firstTrack = 1,
+     .lastTrack = 1,
+     .onlyFileTracks = false,
+     .sectors = 5,
+     .cylinderBias = 2,
+     .headShift = 0,
+     .n = 3},
+    {.kind = Kind::Data,
+     .firstTrack = 2,
+     .lastTrack = 77,
+     .onlyFileTracks = false,
+     .sectors = 5,
+     .cylinderBias = 2,
+     .headShift = 0,
+     .n = 3},
+    {.kind = Kind::Data,
+     .firstTrack = 78,
+     .lastTrack = 157,
+     .onlyFileTracks = true,
+     .sectors = 5,
+     .cylinderBias = 2,
+     .headShift = 0,
+     .n = 3},
 };
 
 // Set j holds logical track t at track index j + 2t.
@@ -70,18 +112,23 @@ int checkTrack(DiskImage& image, const TrackRule& rule, int i) {
 }  // namespace
 
 const TitleLayout kLayout2HD = {
-    "2HD",
-    kAnnounce2HD,
-    kRules2HD,
-    static_cast<int>(std::size(kRules2HD)),
-    {{0, 2, 2048}, {1, 3, 2048}},
-    2,
-    trackIndex2HD,
+    .name = "2HD",
+    .announcement = kAnnounce2HD,
+    .rules = kRules2HD,
+    .ruleCount = static_cast<int>(std::size(kRules2HD)),
+    .directories = {{.set = 0, .track = 2, .bytes = 2048}, {.set = 1, .track = 3, .bytes = 2048}},
+    .directoryCount = 2,
+    .trackIndexOf = trackIndex2HD,
 };
 
 const TitleLayout kLayout2DD = {
-    "2DD", kAnnounce2DD,  kRules2DD, static_cast<int>(std::size(kRules2DD)), {{0, 1, 1024}},
-    1,     trackIndex2DD,
+    .name = "2DD",
+    .announcement = kAnnounce2DD,
+    .rules = kRules2DD,
+    .ruleCount = static_cast<int>(std::size(kRules2DD)),
+    .directories = {{.set = 0, .track = 1, .bytes = 1024}},
+    .directoryCount = 1,
+    .trackIndexOf = trackIndex2DD,
 };
 
 int checkLayout(DiskImage& image, const TitleLayout& layout) {
@@ -119,7 +166,7 @@ const TitleLayout* detectLayout(DiskImage& image, int disk) {
     return nullptr;
 }
 
-TitleSectorAddress sectorAddress(const TitleLayout& layout, int set, TitleSector sector) {
+SectorAddress sectorAddress(const TitleLayout& layout, int set, TitleSector sector) {
     return {layout.trackIndexOf(set, sector.logicalTrack), sector.logicalTrack >> 1,
             sector.logicalTrack & 1, sector.r};
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "diskimage.h"
+#include "sectoraddress.h"
 #include "titleentry.h"
 
 namespace d88title {
@@ -74,15 +75,10 @@ int checkLayout(DiskImage& image, const TitleLayout& layout);
 // stays selected; readFailed tells of a read error in any of the checks.
 const TitleLayout* detectLayout(DiskImage& image, int disk);
 
-// Where a sector of the files of directory `set` lies.
-struct TitleSectorAddress {
-    int track;
-    int c;
-    int h;
-    int r;
-};
+using d88formats::SectorAddress;
 
-TitleSectorAddress sectorAddress(const TitleLayout& layout, int set, TitleSector sector);
+// Where a sector of the files of directory `set` lies.
+SectorAddress sectorAddress(const TitleLayout& layout, int set, TitleSector sector);
 
 // Reads the directory into `buffer` (place.bytes); returns the bytes read,
 // fewer where a sector is missing or short.

@@ -229,7 +229,7 @@ int planTitleFile(const Context& at) {
     // The span is walked in order, so each sector follows from the one before.
     TitleSector next = firstSectorOf(entry);
     return planSpan(at, entrySectorCount(entry), kSectorSize, [&](int, int* track) {
-        const TitleSectorAddress s = sectorAddress(*layout, set, next);
+        const SectorAddress s = sectorAddress(*layout, set, next);
         next = sectorAfter(next);
         *track = s.track;
         return idOf(s, kSizeCode);

@@ -30,7 +30,7 @@ bool extractEntry(DiskImage& image, const LayoutDirectory& directory,
     TitleSector at = firstSectorOf(entry);
     const int count = entrySectorCount(entry);
     for (int k = 0; k < count; ++k, at = sectorAfter(at)) {
-        const TitleSectorAddress address = sectorAddress(*directory.layout, directory.set, at);
+        const SectorAddress address = sectorAddress(*directory.layout, directory.set, at);
         const int track = address.track;
         const int r = address.r;
         // Cleared every time, so that a missing or short sector can never

@@ -10,6 +10,8 @@ struct SectorAddress {
     int c;
     int h;
     int r;
+
+    bool operator==(const SectorAddress&) const = default;
 };
 
 }  // namespace d88formats

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "directoryformat.h"
+
 namespace d88title {
 
 namespace {
@@ -176,3 +178,97 @@ int readDirectory(DiskImage& image, const TitleDirectoryPlace& place, uint8_t* b
 }
 
 }  // namespace d88title
+
+namespace d88title {
+
+namespace {
+
+using d88formats::EntryDescription;
+using d88formats::EntryWording;
+using d88formats::FormatEntry;
+using d88formats::NameCase;
+using d88formats::SpanWalk;
+using d88formats::WithoutFormat;
+
+TitleDirectoryEntry titleEntry(const FormatEntry& entry) {
+    TitleDirectoryEntry bytes;
+    static_assert(sizeof bytes == sizeof entry.bytes);
+    std::memcpy(&bytes, entry.bytes, sizeof bytes);
+    return bytes;
+}
+
+// A game-disk layout; d88put's "title", which tries the layouts in the
+// table's order.
+class LayoutFormat final : public d88formats::DirectoryFormat {
+  public:
+    constexpr LayoutFormat(const char* name, const TitleLayout& layout)
+        : DirectoryFormat(name, "title", 3, nullptr, NameCase::UpperOneByteLetters,
+                          WithoutFormat::UnknownLayout, kSizeCode, kSectorSize,
+                          layout.directoryCount),
+          layout_(layout) {}
+
+    bool detect(DiskImage& image) const override { return checkLayout(image, layout_) == 0; }
+
+    int directorySectorCount(int directory) const override {
+        return layout_.directories[directory].bytes / kSectorSize;
+    }
+    // R 1 upwards, C 0, H 1, of the directory's track index.
+    SectorAddress directorySector(int directory, int k) const override {
+        return {layout_.directories[directory].track, 0, 1, 1 + k};
+    }
+    int readDirectory(DiskImage& image, int directory, uint8_t* buffer) const override {
+        return d88title::readDirectory(image, layout_.directories[directory], buffer);
+    }
+
+    void entryName(const FormatEntry& entry, char* name) const override {
+        d88title::entryName(titleEntry(entry), name);
+    }
+    int spanSectorCount(const FormatEntry& entry) const override {
+        return entrySectorCount(titleEntry(entry));
+    }
+    // Logical tracks and R of the directory's set.
+    SpanWalk spanStart(const FormatEntry& entry) const override {
+        const TitleSector first = firstSectorOf(titleEntry(entry));
+        return {layout_.directories[entry.directory].set, first.logicalTrack, first.r};
+    }
+    SectorAddress spanStep(SpanWalk* walk) const override {
+        const TitleSector at{walk->track, walk->sector};
+        const TitleSector next = sectorAfter(at);
+        walk->track = next.logicalTrack;
+        walk->sector = next.r;
+        return sectorAddress(layout_, walk->directory, at);
+    }
+
+    EntryDescription describe(const FormatEntry& entry) const override {
+        const TitleDirectoryEntry bytes = titleEntry(entry);
+        return {EntryWording::LogicalTrackSectors,
+                {entry.directory, entry.index, bytes.startTrack, bytes.startSector, bytes.endTrack,
+                 bytes.endSector}};
+    }
+
+  private:
+    const TitleLayout& layout_;
+};
+
+const LayoutFormat kFormat2HD("2HD layout", kLayout2HD);
+const LayoutFormat kFormat2DD("2DD layout", kLayout2DD);
+
+}  // namespace
+
+const d88formats::DirectoryFormat& layoutFormat(const TitleLayout& layout) {
+    return &layout == &kLayout2HD ? static_cast<const d88formats::DirectoryFormat&>(kFormat2HD)
+                                  : kFormat2DD;
+}
+
+}  // namespace d88title
+
+namespace d88formats {
+
+const DirectoryFormat& layout2HDFormat() {
+    return d88title::kFormat2HD;
+}
+const DirectoryFormat& layout2DDFormat() {
+    return d88title::kFormat2DD;
+}
+
+}  // namespace d88formats

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "directoryformat.h"
 #include "diskimage.h"
 #include "sectoraddress.h"
 #include "titleentry.h"
@@ -79,6 +80,9 @@ using d88formats::SectorAddress;
 
 // Where a sector of the files of directory `set` lies.
 SectorAddress sectorAddress(const TitleLayout& layout, int set, TitleSector sector);
+
+// The layout's row of the table of directory formats (directoryformat.h).
+const d88formats::DirectoryFormat& layoutFormat(const TitleLayout& layout);
 
 // Reads the directory into `buffer` (place.bytes); returns the bytes read,
 // fewer where a sector is missing or short.

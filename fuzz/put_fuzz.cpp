@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "directory.h"
+#include "directoryformat.h"
 #include "memoryfile.h"
 #include "putplan.h"
 #include "putresult.h"
@@ -20,21 +20,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static std::FILE* sink = std::fopen("/dev/null", "w");
     const fuzzsupport::Steering steer(data, size, 16);
     d88put::Target target;
-    switch (steer.u8(0) % 3) {
-        case 0:
-            target.form = d88put::Form::Sectors;
-            break;
-        case 1:
-            target.form = d88put::Form::Directory;
-            break;
-        default:
-            target.form = d88put::Form::Title;
-            break;
+    // The raw run, or a row of the table of directory formats.
+    const auto formats = d88formats::directoryFormats();
+    const size_t choice = steer.u8(0) % (formats.size() + 1);
+    if (choice < formats.size()) {
+        target.form = d88put::Form::File;
+        target.word = formats[choice]->word;
+        target.mode = formats[choice]->mode != nullptr ? formats[choice]->mode : "";
     }
     target.disk = steer.u8(1) % 3;
     target.track = steer.s8(2);
     target.sector = steer.s8(3);
-    target.directorySector = d88dir::directorySectorFromMode("012"[steer.u8(4) % 3]);
     for (int i = 0; i < steer.u8(5) % 9; ++i) {
         target.name.push_back(static_cast<char>(steer.u8(6 + i)));
     }

@@ -216,7 +216,8 @@ TEST_F(ResultCheck, AChangedByteAnywhereFailsTheCheck) {
         ASSERT_TRUE(image.open(path("image.d88").c_str()));
         image.wantStructure();
         d88put::Target target;
-        target.form = d88put::Form::Title;
+        target.form = d88put::Form::File;
+        target.word = "title";
         target.name = "FILE";
         target.fileName = "new.bin";
         d88put::Plan plan;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "directory.h"
+#include "directoryformat.h"
 #include "diskimage.h"
 #include "fileidentity.h"
 #include "numberarg.h"
@@ -117,9 +117,13 @@ bool readNumber(const char* word, int* value, const Console& console) {
     return false;
 }
 
+// The words of the raw run: "sectors DISK TRACK SECTOR FILE".
+constexpr size_t kSectorsOperands = 5;
+
 // The target from the operands after IMAGE; false, with the message
 // written, for a form it does not know, the wrong number of operands or a
-// number that does not read.
+// number that does not read. The forms besides the raw run are the words of
+// the table of directory formats.
 bool parseTarget(const Options& options, Target* target, const Console& console) {
     const std::vector<const char*>& words = options.operands;
     if (words.size() < 2) {
@@ -127,11 +131,15 @@ bool parseTarget(const Options& options, Target* target, const Console& console)
         return false;
     }
     const std::string form = words[1];
-    const size_t wanted = form == "sectors" ? 6 : form == "dir" ? 5 : form == "title" ? 4 : 0;
-    if (wanted == 0) {
+    const d88formats::DirectoryFormat* format =
+        form == "sectors" ? nullptr : d88formats::findFormat(words[1], nullptr);
+    if (form != "sectors" && format == nullptr) {
         usageError(console, kUnknownForm, words[1]);
         return false;
     }
+    // IMAGE and the form's words.
+    const size_t wanted =
+        1 + (format == nullptr ? kSectorsOperands : static_cast<size_t>(format->operandCount));
     if (words.size() != wanted) {
         usageError(console, kWrongOperands);
         return false;
@@ -145,35 +153,35 @@ bool parseTarget(const Options& options, Target* target, const Console& console)
     if (options.disk != nullptr && !readNumber(options.disk, &target->disk, console)) {
         return false;
     }
-    if (form == "sectors") {
+    if (format == nullptr) {
         if (options.disk != nullptr) {
             usageError(console, kDiskOptionWithSectors);
             return false;
         }
         target->form = Form::Sectors;
-        if (!readNumber(words[2], &target->disk, console) ||
-            !readNumber(words[3], &target->track, console) ||
-            !readNumber(words[4], &target->sector, console)) {
-            return false;
-        }
-    } else if (form == "dir") {
-        target->form = Form::Directory;
-        const char* mode = words[2];
-        target->directorySector =
-            std::strlen(mode) == 1 ? d88dir::directorySectorFromMode(mode[0]) : 0;
-        if (target->directorySector == 0) {
+        return readNumber(words[2], &target->disk, console) &&
+               readNumber(words[3], &target->track, console) &&
+               readNumber(words[4], &target->sector, console);
+    }
+    target->form = Form::File;
+    target->word = form;
+    size_t next = 2;
+    // A MODE operand picks the row among the rows of its word.
+    if (format->mode != nullptr) {
+        const char* mode = words[next++];
+        if (d88formats::findFormat(words[1], mode) == nullptr) {
             usageError(console, kBadMode, mode);
             return false;
         }
-        target->name = words[3];
-    } else {
-        target->form = Form::Title;
+        target->mode = mode;
+    }
+    std::string name = words[next];
+    if (format->nameCase == d88formats::NameCase::UpperOneByteLetters) {
         // Matched as d88title's name filter matches, upper-cased, but never
         // inside a two-byte character: the file written is the one named.
-        std::string name = words[2];
         d88title::upperCaseOneByteLetters(name.data());
-        target->name = name;
     }
+    target->name = name;
     return true;
 }
 

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "directory.h"
+#include "directoryformat.h"
 #include "putmessages.h"
 #include "sectorrun.h"
-#include "titlelayouts.h"
 #include "warning.h"
 
 namespace d88put {
@@ -84,156 +83,137 @@ int planSectorRun(const Context& at) {
     return kPlanned;
 }
 
-// One entry of a directory whose name is the one wanted.
-struct Match {
-    int directory;
-    int index;
-    uint8_t bytes[16];
-};
+using d88formats::DirectoryFormat;
+using d88formats::FormatEntry;
+using d88formats::SectorAddress;
 
-// The sectors of the span, each filled with the next bytes of FILE and then
-// zero bytes; `address(k)` gives the track index and ID of the k-th.
-// The ID of a sector the formats address by C, H and R, of size code n.
-template <class Address>
-SectorId idOf(const Address& s, uint8_t n) {
+// The ID of a sector of a format.
+SectorId idOf(const SectorAddress& s, uint8_t n) {
     return {static_cast<uint8_t>(s.c), static_cast<uint8_t>(s.h), static_cast<uint8_t>(s.r), n};
 }
 
-template <class Address>
-int planSpan(const Context& at, int sectors, int sectorSize, Address address) {
+// The first format of the target's word and mode that the disk has; null,
+// with the refusal reported, when it has none.
+const DirectoryFormat* detectFormat(const Context& at) {
+    const DirectoryFormat* last = nullptr;
+    for (const DirectoryFormat* format : d88formats::directoryFormats()) {
+        if (!d88formats::formatFits(*format, at.target.word.c_str(), at.target.mode.c_str())) {
+            continue;
+        }
+        last = format;
+        if (format->detect(at.image)) {
+            return format;
+        }
+        // Without the memory for the index no track lists a sector: no
+        // further check can pass.
+        if (at.image.outOfMemory()) {
+            break;
+        }
+    }
+    if (last == nullptr || last->withoutFormat == d88formats::WithoutFormat::NoEntries) {
+        d88tools::warn(at.console, at.entry(), "%s", kNameNotFound);
+    } else {
+        d88tools::warn(at.console, at.disk(), "%s", kUnknownLayout);
+    }
+    return nullptr;
+}
+
+// The directories' own sectors, as far as the disk holds them.
+void keepDirectories(const Context& at, const DirectoryFormat& format) {
+    for (int j = 0; j < format.directoryCount; ++j) {
+        for (int k = 0; k < format.directorySectorCount(j); ++k) {
+            const SectorAddress s = format.directorySector(j, k);
+            int64_t position = 0;
+            int held = 0;
+            if (at.image.locateSector(s.track, s.c, s.h, s.r, format.sizeCode, &position, &held) &&
+                held > 0) {
+                at.plan->kept.push_back(
+                    {s.track, s.r, position, std::min<int64_t>(held, format.sectorSize)});
+            }
+        }
+    }
+}
+
+const char* sharedEntryText(d88formats::EntryWording wording) {
+    switch (wording) {
+        case d88formats::EntryWording::LogicalSectors:
+            return kSharedDirectoryEntry;
+        case d88formats::EntryWording::LogicalTrackSectors:
+            return kSharedTitleEntry;
+    }
+    return kSharedTitleEntry;
+}
+
+// The one entry of the name, as the tools that read the format list them:
+// the entries read, up to each directory's end mark. False, with the
+// refusal reported, for none or several.
+bool findEntry(const Context& at, const DirectoryFormat& format, FormatEntry* found) {
+    std::vector<FormatEntry> matches;
+    for (int j = 0; j < format.directoryCount; ++j) {
+        uint8_t directory[d88formats::kMaxDirectoryBytes] = {};
+        const int got = format.readDirectory(at.image, j, directory);
+        const int entries = DirectoryFormat::entryCount(directory, got);
+        for (int i = 0; i < entries; ++i) {
+            const FormatEntry entry = DirectoryFormat::entryAt(directory, j, i);
+            char name[d88formats::kMaxNameLength + 1];
+            format.entryName(entry, name);
+            if (std::strcmp(at.target.name.c_str(), name) == 0) {
+                matches.push_back(entry);
+            }
+        }
+    }
+    if (matches.empty()) {
+        d88tools::warn(at.console, at.entry(), "%s", kNameNotFound);
+        return false;
+    }
+    if (matches.size() > 1) {
+        d88tools::warn(at.console, at.entry(), kNameShared, static_cast<int>(matches.size()));
+        for (const FormatEntry& m : matches) {
+            const d88formats::EntryDescription d = format.describe(m);
+            d88tools::warn(at.console, {}, sharedEntryText(d.wording), d.numbers[0], d.numbers[1],
+                           d.numbers[2], d.numbers[3], d.numbers[4], d.numbers[5]);
+        }
+        return false;
+    }
+    *found = matches[0];
+    return true;
+}
+
+// The sectors of the entry's span, each filled with the next bytes of FILE
+// and then zero bytes.
+int planFile(const Context& at) {
+    const DirectoryFormat* format = detectFormat(at);
+    if (format == nullptr) {
+        return kRefused;
+    }
+    keepDirectories(at, *format);
+    FormatEntry entry;
+    if (!findEntry(at, *format, &entry)) {
+        return kRefused;
+    }
+    const int sectors = format->spanSectorCount(entry);
+    const int sectorSize = format->sectorSize;
     const int64_t capacity = int64_t{std::max(sectors, 0)} * sectorSize;
     if (at.fileSize > capacity) {
         d88tools::warn(at.console, at.entry(), kFileDoesNotFit, at.target.fileName.c_str(),
                        static_cast<long long>(at.fileSize), static_cast<long long>(capacity));
         return kRefused;
     }
+    d88formats::SpanWalk walk = format->spanStart(entry);
     for (int k = 0; k < sectors; ++k) {
-        int track = 0;
-        const SectorId id = address(k, &track);
+        const SectorAddress s = format->spanStep(&walk);
+        const SectorId id = idOf(s, format->sizeCode);
         int64_t position = 0;
-        if (!locate(at, track, id, sectorSize, &position)) {
+        if (!locate(at, s.track, id, sectorSize, &position)) {
             return kRefused;
         }
         const int64_t offset = int64_t{k} * sectorSize;
         const int fileBytes =
             static_cast<int>(std::clamp<int64_t>(at.fileSize - offset, 0, sectorSize));
-        at.plan->writes.push_back({track, id, position, std::min(offset, at.fileSize), fileBytes,
+        at.plan->writes.push_back({s.track, id, position, std::min(offset, at.fileSize), fileBytes,
                                    sectorSize - fileBytes});
     }
     return kPlanned;
-}
-
-// The directory's own sectors, as far as the disk holds them.
-void keepSector(const Context& at, int track, const SectorId& id, int length) {
-    int64_t position = 0;
-    int held = 0;
-    if (at.image.locateSector(track, id.c, id.h, id.r, id.n, &position, &held) && held > 0) {
-        at.plan->kept.push_back({track, id.r, position, std::min(held, length)});
-    }
-}
-
-bool oneMatch(const Context& at, const std::vector<Match>& matches) {
-    if (matches.empty()) {
-        d88tools::warn(at.console, at.entry(), "%s", kNameNotFound);
-        return false;
-    }
-    if (matches.size() == 1) {
-        return true;
-    }
-    d88tools::warn(at.console, at.entry(), kNameShared, static_cast<int>(matches.size()));
-    for (const Match& m : matches) {
-        if (at.target.form == Form::Directory) {
-            d88dir::DirectoryEntry entry;
-            std::memcpy(&entry, m.bytes, sizeof entry);
-            d88tools::warn(at.console, {}, kSharedDirectoryEntry, m.index,
-                           d88dir::entryStartSector(entry), d88::le16(entry.endSector));
-        } else {
-            d88title::TitleDirectoryEntry entry;
-            std::memcpy(&entry, m.bytes, sizeof entry);
-            d88tools::warn(at.console, {}, kSharedTitleEntry, m.directory, m.index,
-                           entry.startTrack, entry.startSector, entry.endTrack, entry.endSector);
-        }
-    }
-    return false;
-}
-
-int planDirectoryFile(const Context& at) {
-    using namespace d88dir;
-    uint8_t directory[kDirectoryBytes] = {};
-    const int got = readDirectory(at.image, at.target.directorySector, directory);
-    for (int k = 0; k < kDirectoryBytes / kSectorSize; ++k) {
-        const SectorAddress s = logicalSector(at.target.directorySector - 1 + k);
-        keepSector(at, s.track, idOf(s, kSizeCode), kSectorSize);
-    }
-    // As d88dir lists them: the entries read, up to the end mark.
-    std::vector<Match> matches;
-    const int entries = d88formats::entriesBeforeEndMark<DirectoryEntry>(directory, got);
-    for (int j = 0; j < entries; ++j) {
-        const DirectoryEntry entry = d88formats::entryAt<DirectoryEntry>(directory, j);
-        char name[kNameLength + 1];
-        entryName(entry, name);
-        if (at.target.name == name) {
-            Match m{0, j, {}};
-            std::memcpy(m.bytes, &entry, sizeof entry);
-            matches.push_back(m);
-        }
-    }
-    if (!oneMatch(at, matches)) {
-        return kRefused;
-    }
-    DirectoryEntry entry;
-    std::memcpy(&entry, matches[0].bytes, sizeof entry);
-    const int start = entryStartSector(entry);
-    return planSpan(at, entrySectorCount(entry), kSectorSize, [&](int k, int* track) {
-        const SectorAddress s = logicalSector(start + k);
-        *track = s.track;
-        return idOf(s, kSizeCode);
-    });
-}
-
-int planTitleFile(const Context& at) {
-    using namespace d88title;
-    const TitleLayout* layout = detectLayout(at.image, at.target.disk);
-    if (layout == nullptr) {
-        d88tools::warn(at.console, at.disk(), "%s", kUnknownLayout);
-        return kRefused;
-    }
-    std::vector<Match> matches;
-    for (int j = 0; j < layout->directoryCount; ++j) {
-        const TitleDirectoryPlace& place = layout->directories[j];
-        for (int r = 1; r <= place.bytes / kSectorSize; ++r) {
-            keepSector(at, place.track, {0, 1, static_cast<uint8_t>(r), kSizeCode}, kSectorSize);
-        }
-        uint8_t directory[kMaxDirectoryBytes] = {};
-        const int got = readDirectory(at.image, place, directory);
-        // As d88title extracts them: the entries read, up to the end mark.
-        const int entries = d88formats::entriesBeforeEndMark<TitleDirectoryEntry>(directory, got);
-        for (int i = 0; i < entries; ++i) {
-            const TitleDirectoryEntry entry =
-                d88formats::entryAt<TitleDirectoryEntry>(directory, i);
-            char name[kNameLength + 1];
-            entryName(entry, name);
-            if (filterSelects(at.target.name.c_str(), name)) {
-                Match m{j, i, {}};
-                std::memcpy(m.bytes, &entry, sizeof entry);
-                matches.push_back(m);
-            }
-        }
-    }
-    if (!oneMatch(at, matches)) {
-        return kRefused;
-    }
-    TitleDirectoryEntry entry;
-    std::memcpy(&entry, matches[0].bytes, sizeof entry);
-    const int set = layout->directories[matches[0].directory].set;
-    // The span is walked in order, so each sector follows from the one before.
-    TitleSector next = firstSectorOf(entry);
-    return planSpan(at, entrySectorCount(entry), kSectorSize, [&](int, int* track) {
-        const SectorAddress s = sectorAddress(*layout, set, next);
-        next = sectorAfter(next);
-        *track = s.track;
-        return idOf(s, kSizeCode);
-    });
 }
 
 // Sorted by position, so that any two that share bytes meet: refuses a
@@ -324,18 +304,7 @@ int makePlan(DiskImage& image, const Target& target, int64_t fileSize, Plan* pla
         d88tools::warn(console, at.disk(), "%s", kNoSuchDisk);
         return kRefused;
     }
-    int status = kRefused;
-    switch (target.form) {
-        case Form::Sectors:
-            status = planSectorRun(at);
-            break;
-        case Form::Directory:
-            status = planDirectoryFile(at);
-            break;
-        case Form::Title:
-            status = planTitleFile(at);
-            break;
-    }
+    const int status = target.form == Form::Sectors ? planSectorRun(at) : planFile(at);
     if (status != kPlanned || !sharesNoData(at) || !writesNoStructure(at)) {
         plan->writes.clear();
         return kRefused;

@@ -87,28 +87,29 @@ int trackIndex2DD(int, int logicalTrack) {
     return (logicalTrack >> 1) * 4 + (logicalTrack & 1);
 }
 
-// The code of the first check of the rule that track i fails, or 0.
-int checkTrack(DiskImage& image, const TrackRule& rule, int i) {
+// The first check of the rule that track i fails, or Passed.
+LayoutCheck checkTrack(DiskImage& image, const TrackRule& rule, int i) {
     uint8_t listing[kListingBytes];
     const int bytes = image.listSectorIds(i, listing, kListingBytes);
     const bool lead = rule.kind == Kind::Lead;
     if (bytes != rule.sectors * static_cast<int>(sizeof(SectorId))) {
-        return lead ? 1 : 3;
+        return lead ? LayoutCheck::LeadSectorCount : LayoutCheck::DataSectorCount;
     }
     SectorId first;
     std::memcpy(&first, listing, sizeof first);
     const int c = (i + rule.cylinderBias) >> 2;
     const int h = (i >> rule.headShift) & 1;
     if (lead) {
-        return first.c == c && first.h == h && first.n == rule.n ? 0 : 2;
+        return first.c == c && first.h == h && first.n == rule.n ? LayoutCheck::Passed
+                                                                 : LayoutCheck::LeadSectorId;
     }
     if (first.c != c) {
-        return 4;
+        return LayoutCheck::DataCylinder;
     }
     if (first.h != h) {
-        return 5;
+        return LayoutCheck::DataHead;
     }
-    return first.n == rule.n ? 0 : 6;
+    return first.n == rule.n ? LayoutCheck::Passed : LayoutCheck::DataSizeCode;
 }
 
 }  // namespace
@@ -133,20 +134,20 @@ const TitleLayout kLayout2DD = {
     .trackIndexOf = trackIndex2DD,
 };
 
-int checkLayout(DiskImage& image, const TitleLayout& layout) {
+LayoutCheck checkLayout(DiskImage& image, const TitleLayout& layout) {
     for (int k = 0; k < layout.ruleCount; ++k) {
         const TrackRule& rule = layout.rules[k];
         for (int i = rule.firstTrack; i <= rule.lastTrack; ++i) {
             if (rule.onlyFileTracks && (i & 2) != 0) {
                 continue;
             }
-            const int code = checkTrack(image, rule, i);
-            if (code != 0) {
-                return code;
+            const LayoutCheck check = checkTrack(image, rule, i);
+            if (check != LayoutCheck::Passed) {
+                return check;
             }
         }
     }
-    return 0;
+    return LayoutCheck::Passed;
 }
 
 const TitleLayout* detectLayout(DiskImage& image, int disk) {
@@ -156,7 +157,7 @@ const TitleLayout* detectLayout(DiskImage& image, int disk) {
         return nullptr;
     }
     for (const TitleLayout* layout : kTitleLayouts) {
-        if (checkLayout(image, *layout) == 0) {
+        if (checkLayout(image, *layout) == LayoutCheck::Passed) {
             return layout;
         }
         // Without the memory for the index no track lists a sector: no
@@ -207,7 +208,9 @@ class LayoutFormat final : public d88formats::DirectoryFormat {
                           layout.directoryCount),
           layout_(layout) {}
 
-    bool detect(DiskImage& image) const override { return checkLayout(image, layout_) == 0; }
+    bool detect(DiskImage& image) const override {
+        return checkLayout(image, layout_) == LayoutCheck::Passed;
+    }
 
     int directorySectorCount(int directory) const override {
         return layout_.directories[directory].bytes / kSectorSize;

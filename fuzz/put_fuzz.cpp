@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     d88put::Plan plan;
     const d88tools::Console console{sink, sink, d88tools::Numbers::Decimal};
     if (d88put::makePlan(image, target, static_cast<int64_t>(file.size()), &plan, console) !=
-        d88put::kPlanned) {
+        d88put::PlanStatus::Planned) {
         return 0;
     }
     resultFile.write(nullptr, 0);

@@ -225,7 +225,7 @@ TEST_F(ResultCheck, AChangedByteAnywhereFailsTheCheck) {
         ASSERT_NE(sink, nullptr);
         const d88tools::Console quiet{sink, sink, d88tools::Numbers::Decimal};
         ASSERT_EQ(d88put::makePlan(image, target, static_cast<int64_t>(file.size()), &plan, quiet),
-                  d88put::kPlanned);
+                  d88put::PlanStatus::Planned);
         std::fclose(sink);
         const int in = open(path("image.d88").c_str(), O_RDONLY);
         const int out = open(path("result.d88").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);

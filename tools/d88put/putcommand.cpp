@@ -383,7 +383,7 @@ int run(const Options& options, const Console& console, const PutHooks* hooks) {
         return kRefusedStatus;
     }
     Plan plan;
-    const int planned = makePlan(image.reader, target, fileSize, &plan, console);
+    const PlanStatus planned = makePlan(image.reader, target, fileSize, &plan, console);
     if (image.reader.outOfMemory()) {
         d88tools::warn(console, {.disk = target.disk}, "%s", shared::kNoMemory);
         return kRefusedStatus;
@@ -392,7 +392,7 @@ int run(const Options& options, const Console& console, const PutHooks* hooks) {
         d88tools::warn(console, {.disk = target.disk}, "%s", shared::kReadError);
         return kRefusedStatus;
     }
-    if (planned != kPlanned) {
+    if (planned != PlanStatus::Planned) {
         return kRefusedStatus;
     }
     if (options.dryRun) {

@@ -51,11 +51,11 @@ bool locate(const Context& at, int track, const SectorId& id, int64_t needed, in
     return true;
 }
 
-int planSectorRun(const Context& at) {
+PlanStatus planSectorRun(const Context& at) {
     const Target& target = at.target;
     if (target.sector <= 0) {
         d88tools::warn(at.console, at.sector(target.track, target.sector), "%s", kSectorNotFound);
-        return kRefused;
+        return PlanStatus::Refused;
     }
     d88formats::SectorRun run(at.image, target.track, target.sector);
     int64_t done = 0;
@@ -65,22 +65,22 @@ int planSectorRun(const Context& at) {
         if (step == d88formats::SectorRun::Step::NoTrack) {
             d88tools::warn(at.console, {.disk = target.disk, .track = run.track()}, "%s",
                            kTrackWithoutSectors);
-            return kRefused;
+            return PlanStatus::Refused;
         }
         if (step == d88formats::SectorRun::Step::NoSector) {
             d88tools::warn(at.console, at.sector(run.track(), run.r()), "%s", kSectorNotFound);
-            return kRefused;
+            return PlanStatus::Refused;
         }
         const int64_t piece = d88formats::runPieceLength(id, at.fileSize - done);
         int64_t position = 0;
         if (!locate(at, run.track(), id, piece, &position)) {
-            return kRefused;
+            return PlanStatus::Refused;
         }
         at.plan->writes.push_back({run.track(), id, position, done, static_cast<int>(piece), 0});
         done += piece;
         run.advance();
     }
-    return kPlanned;
+    return PlanStatus::Planned;
 }
 
 using d88formats::DirectoryFormat;
@@ -181,15 +181,15 @@ bool findEntry(const Context& at, const DirectoryFormat& format, FormatEntry* fo
 
 // The sectors of the entry's span, each filled with the next bytes of FILE
 // and then zero bytes.
-int planFile(const Context& at) {
+PlanStatus planFile(const Context& at) {
     const DirectoryFormat* format = detectFormat(at);
     if (format == nullptr) {
-        return kRefused;
+        return PlanStatus::Refused;
     }
     keepDirectories(at, *format);
     FormatEntry entry;
     if (!findEntry(at, *format, &entry)) {
-        return kRefused;
+        return PlanStatus::Refused;
     }
     const int sectors = format->spanSectorCount(entry);
     const int sectorSize = format->sectorSize;
@@ -197,7 +197,7 @@ int planFile(const Context& at) {
     if (at.fileSize > capacity) {
         d88tools::warn(at.console, at.entry(), kFileDoesNotFit, at.target.fileName.c_str(),
                        static_cast<long long>(at.fileSize), static_cast<long long>(capacity));
-        return kRefused;
+        return PlanStatus::Refused;
     }
     d88formats::SpanWalk walk = format->spanStart(entry);
     for (int k = 0; k < sectors; ++k) {
@@ -205,7 +205,7 @@ int planFile(const Context& at) {
         const SectorId id = idOf(s, format->sizeCode);
         int64_t position = 0;
         if (!locate(at, s.track, id, sectorSize, &position)) {
-            return kRefused;
+            return PlanStatus::Refused;
         }
         const int64_t offset = int64_t{k} * sectorSize;
         const int fileBytes =
@@ -213,7 +213,7 @@ int planFile(const Context& at) {
         at.plan->writes.push_back({s.track, id, position, std::min(offset, at.fileSize), fileBytes,
                                    sectorSize - fileBytes});
     }
-    return kPlanned;
+    return PlanStatus::Planned;
 }
 
 // Sorted by position, so that any two that share bytes meet: refuses a
@@ -296,20 +296,20 @@ bool writesNoStructure(const Context& at) {
 
 }  // namespace
 
-int makePlan(DiskImage& image, const Target& target, int64_t fileSize, Plan* plan,
-             const d88tools::Console& console) {
+PlanStatus makePlan(DiskImage& image, const Target& target, int64_t fileSize, Plan* plan,
+                    const d88tools::Console& console) {
     *plan = Plan{};
     const Context at{image, target, fileSize, plan, console};
     if (!image.selectDisk(target.disk)) {
         d88tools::warn(console, at.disk(), "%s", kNoSuchDisk);
-        return kRefused;
+        return PlanStatus::Refused;
     }
-    const int status = target.form == Form::Sectors ? planSectorRun(at) : planFile(at);
-    if (status != kPlanned || !sharesNoData(at) || !writesNoStructure(at)) {
+    const PlanStatus status = target.form == Form::Sectors ? planSectorRun(at) : planFile(at);
+    if (status != PlanStatus::Planned || !sharesNoData(at) || !writesNoStructure(at)) {
         plan->writes.clear();
-        return kRefused;
+        return PlanStatus::Refused;
     }
-    return kPlanned;
+    return PlanStatus::Planned;
 }
 
 }  // namespace d88put

@@ -61,12 +61,11 @@ struct Plan {
 
 // Status of planning: done, or refused with the reason reported through
 // `console` (numbers in decimal, as the command line takes them).
-inline constexpr int kPlanned = 0;
-inline constexpr int kRefused = 1;
+enum class PlanStatus { Planned, Refused };
 
 // Plans the writes of a FILE of fileSize bytes. The image is open; the disk
 // is selected here.
-int makePlan(DiskImage& image, const Target& target, int64_t fileSize, Plan* plan,
-             const d88tools::Console& console);
+PlanStatus makePlan(DiskImage& image, const Target& target, int64_t fileSize, Plan* plan,
+                    const d88tools::Console& console);
 
 }  // namespace d88put

@@ -7,19 +7,6 @@
 
 namespace d88dir {
 
-int directorySectorFromMode(char mode) {
-    switch (mode) {
-        case '0':
-            return 2;
-        case '1':
-            return 5;
-        case '2':
-            return 7;
-        default:
-            return 0;
-    }
-}
-
 int readDirectory(DiskImage& image, int directorySector, uint8_t* buffer) {
     image.setSectorRange(1, kSectorsPerTrack);
     return image.readSectors(0, 0, 0, directorySector, kSizeCode, buffer, kDirectoryBytes);
@@ -122,6 +109,19 @@ const DirectoryToolsFormat kMode1("dir mode 1", "1", 5);
 const DirectoryToolsFormat kMode2("dir mode 2", "2", 7);
 
 }  // namespace
+
+const d88formats::DirectoryFormat* directoryFormatForMode(char mode) {
+    switch (mode) {
+        case '0':
+            return &kMode0;
+        case '1':
+            return &kMode1;
+        case '2':
+            return &kMode2;
+        default:
+            return nullptr;
+    }
+}
 
 }  // namespace d88dir
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "directoryentries.h"
+#include "directoryformat.h"
 #include "diskimage.h"
 #include "sectoraddress.h"
 
@@ -42,9 +43,10 @@ inline SectorAddress logicalSector(int logical) {
     return {track, track >> 1, track & 1, logical % kSectorsPerTrack + 1};
 }
 
-// The directory's first sector (R of track index 0) for the mode's
-// character: '0' sector 2, '1' sector 5, '2' sector 7; 0 for any other.
-int directorySectorFromMode(char mode);
+// The directory's row of the table of directory formats (directoryformat.h)
+// for the mode's character: '0' the directory from sector 2 of track index 0,
+// '1' from sector 5, '2' from sector 7; null for any other.
+const d88formats::DirectoryFormat* directoryFormatForMode(char mode);
 
 // Reads the directory of the selected disk into `buffer` (kDirectoryBytes),
 // six sectors from `directorySector` on, running into track index 1 with the

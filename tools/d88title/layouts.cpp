@@ -23,10 +23,9 @@ LayoutResult extractLayoutFiles(DiskImage& image, const TitleLayout& layout, con
     std::fputs(layout.announcement, out);
     const LayoutOutput output(image, out, err);
     int notWritten = 0;
-    for (int j = 0; j < layout.directoryCount; ++j) {
-        const TitleDirectoryPlace& place = layout.directories[j];
-        const LayoutDirectory directory{place.set, place.track, place.bytes, &layout};
-        notWritten += extractDirectory(image, directory, filter, output);
+    const d88formats::DirectoryFormat& format = layoutFormat(layout);
+    for (int j = 0; j < format.directoryCount; ++j) {
+        notWritten += extractDirectory(image, format, j, filter, output);
     }
     return {LayoutCheck::Passed, notWritten};
 }

@@ -56,6 +56,10 @@ DirectoryEntry directoryEntry(const FormatEntry& entry) {
     return bytes;
 }
 
+// The buffers of the interface take its names and directory.
+static_assert(kNameLength <= d88formats::kMaxNameLength);
+static_assert(kDirectoryBytes <= d88formats::kMaxDirectoryBytes);
+
 // The directory at one of its three places; d88put's "dir MODE".
 class DirectoryToolsFormat final : public d88formats::DirectoryFormat {
   public:

@@ -198,6 +198,10 @@ TitleDirectoryEntry titleEntry(const FormatEntry& entry) {
     return bytes;
 }
 
+// The buffers of the interface take its names and directories.
+static_assert(kNameLength <= d88formats::kMaxNameLength);
+static_assert(kMaxDirectoryBytes <= d88formats::kMaxDirectoryBytes);
+
 // A game-disk layout; d88put's "title", which tries the layouts in the
 // table's order.
 class LayoutFormat final : public d88formats::DirectoryFormat {

@@ -157,7 +157,9 @@ bool findEntry(const Context& at, const DirectoryFormat& format, FormatEntry* fo
             const FormatEntry entry = DirectoryFormat::entryAt(directory, j, i);
             char name[d88formats::kMaxNameLength + 1];
             format.entryName(entry, name);
-            if (std::strcmp(at.target.name.c_str(), name) == 0) {
+            // Byte for byte, the whole name: a NAME holding a 0x00 byte
+            // (which no command line can) names no entry.
+            if (at.target.name == name) {
                 matches.push_back(entry);
             }
         }

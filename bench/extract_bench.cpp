@@ -63,7 +63,7 @@ void extractLayout(benchmark::State& state, d88test::TitleLayout layout) {
         const auto result = layout == d88test::TitleLayout::TwoHD
                                 ? d88title::extract2HD(image, nullptr, work.sink(), work.sink())
                                 : d88title::extract2DD(image, nullptr, work.sink(), work.sink());
-        if (result.code != 0) {
+        if (result.code != d88title::LayoutCheck::Passed) {
             state.SkipWithError("layout not recognised");
         }
     }

@@ -9,7 +9,9 @@
 #include <cstdint>
 
 #include "directoryentries.h"
+#include "directoryformat.h"
 #include "diskimage.h"
+#include "sectoraddress.h"
 
 namespace d88dir {
 
@@ -33,22 +35,18 @@ static_assert(offsetof(DirectoryEntry, startSector) == 12);
 static_assert(offsetof(DirectoryEntry, endSector) == 14);
 static_assert(kDirectoryEntries * sizeof(DirectoryEntry) == kDirectoryBytes);
 
-// Where a logical sector lies: track index 2c + h, sector R from 1.
-struct SectorAddress {
-    int track;
-    int c;
-    int h;
-    int r;
-};
+using d88formats::SectorAddress;
 
+// Where a logical sector lies: track index 2c + h, sector R from 1.
 inline SectorAddress logicalSector(int logical) {
     const int track = logical / kSectorsPerTrack;
     return {track, track >> 1, track & 1, logical % kSectorsPerTrack + 1};
 }
 
-// The directory's first sector (R of track index 0) for the mode's
-// character: '0' sector 2, '1' sector 5, '2' sector 7; 0 for any other.
-int directorySectorFromMode(char mode);
+// The directory's row of the table of directory formats (directoryformat.h)
+// for the mode's character: '0' the directory from sector 2 of track index 0,
+// '1' from sector 5, '2' from sector 7; null for any other.
+const d88formats::DirectoryFormat* directoryFormatForMode(char mode);
 
 // Reads the directory of the selected disk into `buffer` (kDirectoryBytes),
 // six sectors from `directorySector` on, running into track index 1 with the

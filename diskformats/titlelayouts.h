@@ -7,7 +7,9 @@
 
 #include <cstdint>
 
+#include "directoryformat.h"
 #include "diskimage.h"
+#include "sectoraddress.h"
 #include "titleentry.h"
 
 namespace d88title {
@@ -15,16 +17,29 @@ namespace d88title {
 // A listing has room for 64 IDs; 16 and 5 sectors are what the layouts check.
 inline constexpr int kListingBytes = 256;
 
+// What the check of a disk against a layout found: the layout, or the first
+// check that failed. The numbers are the layouts' own numbering of their
+// checks.
+enum class LayoutCheck {
+    Passed = 0,
+    LeadSectorCount = 1,  // a track before the data area lists the wrong number of sectors
+    LeadSectorId = 2,     // ... or begins with the wrong C, H or N
+    DataSectorCount = 3,  // a track of the data area lists the wrong number of sectors
+    DataCylinder = 4,     // ... or begins with the wrong C
+    DataHead = 5,         // ... or H
+    DataSizeCode = 6,     // ... or N
+};
+
 // The first sector ID that each track of a range must list, and how many
 // sectors. C is (i + cylinderBias) >> 2 and H is (i >> headShift) & 1 for
 // track index i.
 struct TrackRule {
     enum class Kind {
-        // Before the data area: a wrong count fails with code 1, a wrong C,
-        // H or N with code 2.
+        // Before the data area: a wrong count fails with LeadSectorCount, a
+        // wrong C, H or N with LeadSectorId.
         Lead,
-        // The data area: a wrong count fails with code 3, then C with 4, H
-        // with 5, N with 6.
+        // The data area: a wrong count fails with DataSectorCount, then C, H
+        // and N with their own.
         Data,
     };
     Kind kind;
@@ -65,24 +80,22 @@ extern const TitleLayout kLayout2HD;
 extern const TitleLayout kLayout2DD;
 inline constexpr const TitleLayout* kTitleLayouts[] = {&kLayout2HD, &kLayout2DD};
 
-// Checks the selected disk against the layout: 0 when it has the layout,
-// else the code (1 to 6) of the first check that failed.
-int checkLayout(DiskImage& image, const TitleLayout& layout);
+// Checks the selected disk against the layout: Passed when it has the
+// layout, else the first check that failed.
+LayoutCheck checkLayout(DiskImage& image, const TitleLayout& layout);
 
 // Selects the disk and returns the first layout it has, or null (a disk that
 // cannot be selected, or not indexed for want of memory, has none). The disk
 // stays selected; readFailed tells of a read error in any of the checks.
 const TitleLayout* detectLayout(DiskImage& image, int disk);
 
-// Where a sector of the files of directory `set` lies.
-struct TitleSectorAddress {
-    int track;
-    int c;
-    int h;
-    int r;
-};
+using d88formats::SectorAddress;
 
-TitleSectorAddress sectorAddress(const TitleLayout& layout, int set, TitleSector sector);
+// Where a sector of the files of directory `set` lies.
+SectorAddress sectorAddress(const TitleLayout& layout, int set, TitleSector sector);
+
+// The layout's row of the table of directory formats (directoryformat.h).
+const d88formats::DirectoryFormat& layoutFormat(const TitleLayout& layout);
 
 // Reads the directory into `buffer` (place.bytes); returns the bytes read,
 // fewer where a sector is missing or short.

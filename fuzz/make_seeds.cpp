@@ -60,14 +60,22 @@ int main(int argc, char** argv) {
               writeSeed(dir, "reader", "directory", d88test::concat({steering, compact})) &&
               writeSeed(dir, "d88dir", "mode0", d88test::concat({{0x00}, compact})) &&
               writeSeed(dir, "d88dir", "two-disks", d88test::concat({{0x80}, compact, compact}));
-    // d88put: form, disk, track, sector, mode, name length, name, file size.
+    // d88put: form (0 the raw run, 1 on the rows of the table of directory
+    // formats: 1 the directory at sector 2), disk, track, sector, a byte
+    // unused, name length, name, file size.
     Bytes runSteer(16, 0);
     runSteer[3] = 16;
     runSteer[14] = 600 & 0xFF;
     runSteer[15] = 600 >> 8;
     Bytes dirSteer{1, 0, 0, 0, 0, 1, 'B', 0, 0, 0, 0, 0, 0, 0, 200, 1};
+    // One track of a directory disk, mode 0: the directory in R 2 to 7 and
+    // the file D in R 8 and 9, written with 456 bytes.
+    d88test::DirectoryDisk oneTrack(1, 2);
+    oneTrack.addEntry({"D", 7, 8, {}});
+    Bytes fileSteer{1, 0, 0, 0, 0, 1, 'D', 0, 0, 0, 0, 0, 0, 0, 200, 1};
     ok = ok && writeSeed(dir, "put", "run", d88test::concat({runSteer, small.build()})) &&
-         writeSeed(dir, "put", "directory", d88test::concat({dirSteer, compact}));
+         writeSeed(dir, "put", "directory", d88test::concat({dirSteer, compact})) &&
+         writeSeed(dir, "put", "directory-file", d88test::concat({fileSteer, oneTrack.build()}));
     ok = ok && writeToolSeeds(dir);
     if (!ok) {
         std::fprintf(stderr, "make_seeds: cannot write into %s\n", argv[1]);

@@ -10,8 +10,9 @@ namespace {
 using d88test::Bytes;
 
 // A layout disk that passes every check but keeps only its directory
-// sectors' data: small enough for the fuzzers' input limit.
-Bytes compactLayoutDisk(d88test::TitleLayout layout) {
+// sectors' data, and those of track index `fileTrack` when one is given:
+// small enough for the fuzzers' input limit.
+Bytes compactLayoutDisk(d88test::TitleLayout layout, int fileTrack = -1) {
     d88test::TitleDisk disk(layout);
     disk.addEntry(0, {"FIRST", 2, 1, 3, 2, {}}).addEntry(0, {"SECOND", 4, 5, 5, 1, {}});
     const bool twoHD = layout == d88test::TitleLayout::TwoHD;
@@ -22,7 +23,7 @@ Bytes compactLayoutDisk(d88test::TitleLayout layout) {
     for (int track = 0; track < 164; ++track) {
         const bool directoryTrack = twoHD ? (track == 2 || track == 3) : track == 1;
         for (d88test::SectorSpec& s : builder.track(track)) {
-            if (!directoryTrack || s.r > 2) {
+            if ((!directoryTrack || s.r > 2) && track != fileTrack) {
                 s.data.clear();
             }
         }
@@ -58,8 +59,14 @@ bool writeToolSeeds(const std::string& dir) {
         text("a sample of text, a sample of text, and a run: ............................");
     const Bytes packedText = d88test::lzCompressFile(sampleText);
     const Bytes packedNoise = d88test::lzCompressFile(noise);
-    const Bytes putTitleSteer{2, 0, 0, 0, 0, 5, 'F', 'I', 'R', 'S', 'T', 0, 0, 0, 0, 8};
+    // The fourth row of the table of directory formats: the 2HD layout.
+    const Bytes putTitleSteer{4, 0, 0, 0, 0, 5, 'F', 'I', 'R', 'S', 'T', 0, 0, 0, 0, 8};
+    // THIRD of directory 1, whose sectors R 3 and 4 of logical track 2 of
+    // set 1 lie on track index 5, written with 2048 bytes.
+    const Bytes putThirdSteer{4, 0, 0, 0, 0, 5, 'T', 'H', 'I', 'R', 'D', 0, 0, 0, 0, 8};
+    const Bytes twoHDWithThird = compactLayoutDisk(d88test::TitleLayout::TwoHD, 5);
     return writeSeed(dir, "put", "2hd", d88test::concat({putTitleSteer, twoHD})) &&
+           writeSeed(dir, "put", "2hd-third", d88test::concat({putThirdSteer, twoHDWithThird})) &&
            writeSeed(dir, "title_layout", "2hd", d88test::concat({layoutSteer, twoHD})) &&
            writeSeed(dir, "title_layout", "2hd-filter", d88test::concat({filterSteer, twoHD})) &&
            writeSeed(dir, "title_layout", "2dd", d88test::concat({layoutSteer, twoDD})) &&

@@ -352,6 +352,20 @@ std::vector<RefusalCase> refusalCases() {
          1,
          sjis("ディスク 0 トラック 0 セクタ 2: データがディレクトリのセクタ (トラック 0 セクタ 2) "
               "と重なります\n")},
+        // Track 0 of a layout disk holds sectors of 256 bytes: no directory
+        // starts there, and a disk without one lists no entry.
+        {"a disk without the directory of the mode",
+         layoutDisk(),
+         some,
+         {"--in-place", "@IMAGE", "dir", "1", "FILE", "@FILE"},
+         1,
+         sjis("ディスク 0 ファイル「FILE」: ディレクトリにありません\n")},
+        {"a layout disk's second disk of neither layout",
+         concat({layoutDisk(), directoryDisk()}),
+         some,
+         {"--in-place", "--disk", "1", "@IMAGE", "title", "FILE", "@FILE"},
+         1,
+         sjis("ディスク 1: 2HD レイアウトでも 2DD レイアウトでもありません\n")},
     };
 }
 

@@ -116,6 +116,47 @@ TEST_P(FilePut, TheEntrysSectorsGetTheFileAndZerosAndNothingElseChanges) {
 
 INSTANTIATE_TEST_SUITE_P(BothFormats, FilePut, ::testing::ValuesIn(kFileCases), CaseNumber());
 
+// NAME is matched whole, on both formats: a name that holds a 0x00 byte
+// (which no command line can give) names no entry, not even the one whose
+// name its bytes before the 0x00 are.
+TEST_F(PutInScratch, ANameHoldingAZeroByteNamesNoEntry) {
+    const struct {
+        const char* what;
+        Bytes image;
+        std::string word;
+        std::string mode;
+    } cases[] = {
+        {"a directory tools' disk", directoryDisk(2, 0)({}), "dir", "0"},
+        {"a 2HD layout disk", layoutDisk(TitleLayout::TwoHD, 0, 0)({}), "title", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        store("image.d88", c.image);
+        DiskImage image;
+        ASSERT_TRUE(image.open(path("image.d88").c_str()));
+        image.wantStructure();
+        d88put::Target target;
+        target.form = d88put::Form::File;
+        target.word = c.word;
+        target.mode = c.mode;
+        target.fileName = "new.bin";
+        d88put::Plan plan;
+        for (const std::string& name : {std::string("FILE", 4), std::string("FILE\0", 5)}) {
+            target.name = name;
+            CapturedStream out;
+            CapturedStream err;
+            const d88tools::Console console{out.get(), err.get(), d88tools::Numbers::Decimal};
+            const bool planned =
+                d88put::makePlan(image, target, 10, &plan, console) == d88put::PlanStatus::Planned;
+            EXPECT_EQ(planned, name.size() == 4) << name.size();
+            EXPECT_EQ(err.text(), planned ? ""
+                                          : sjis("ディスク 0 ファイル「FILE」: "
+                                                 "ディレクトリにありません\n"));
+            EXPECT_EQ(out.text(), "");
+        }
+    }
+}
+
 // ---- Before the result is put in place ----
 
 class ResultCheck : public PutInScratch {
@@ -216,7 +257,8 @@ TEST_F(ResultCheck, AChangedByteAnywhereFailsTheCheck) {
         ASSERT_TRUE(image.open(path("image.d88").c_str()));
         image.wantStructure();
         d88put::Target target;
-        target.form = d88put::Form::Title;
+        target.form = d88put::Form::File;
+        target.word = "title";
         target.name = "FILE";
         target.fileName = "new.bin";
         d88put::Plan plan;
@@ -224,7 +266,7 @@ TEST_F(ResultCheck, AChangedByteAnywhereFailsTheCheck) {
         ASSERT_NE(sink, nullptr);
         const d88tools::Console quiet{sink, sink, d88tools::Numbers::Decimal};
         ASSERT_EQ(d88put::makePlan(image, target, static_cast<int64_t>(file.size()), &plan, quiet),
-                  d88put::kPlanned);
+                  d88put::PlanStatus::Planned);
         std::fclose(sink);
         const int in = open(path("image.d88").c_str(), O_RDONLY);
         const int out = open(path("result.d88").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);

@@ -109,7 +109,8 @@ Bytes cutOut(const std::string& image, const std::string& into, int disk, int tr
     CapturedStream out;
     CapturedStream err;
     const d88tools::Console console{out.get(), err.get(), d88tools::Numbers::Decimal};
-    EXPECT_EQ(d88title::cutOutSectors(into.c_str(), reader, {track, r, size}, {console, disk}), 0);
+    EXPECT_EQ(d88title::cutOutSectors(into.c_str(), reader, {track, r, size}, {console, disk}),
+              d88title::CutOutResult::Done);
     EXPECT_EQ(out.text(), "");
     EXPECT_EQ(err.text(), "");
     return readFile(into).value_or(Bytes{});

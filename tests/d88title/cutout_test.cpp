@@ -83,7 +83,7 @@ class CutOut : public InScratchDirectory {
     }
     int cut(int track, int r, int size, const char* path = "cut.bin") {
         const d88tools::Console console{out.get(), err.get()};
-        return cutOutSectors(path, image, {track, r, size}, {console, 0});
+        return static_cast<int>(cutOutSectors(path, image, {track, r, size}, {console, 0}));
     }
     std::map<std::string, Bytes> cutFile(const Bytes& bytes) const { return {{"cut.bin", bytes}}; }
     // Runs the command with these words after the program, image and output.
@@ -231,7 +231,8 @@ TEST_F(CutOut, SectorsLargerThanTheBufferAreCutToItsSize) {
 }
 
 TEST_F(CutOut, AnOutputFileThatCannotBeCreatedIsReported) {
-    EXPECT_EQ(cut(0, 1, 0, "no-such-dir/cut.bin"), d88title::kCutOutOutputFailed);
+    EXPECT_EQ(cut(0, 1, 0, "no-such-dir/cut.bin"),
+              static_cast<int>(d88title::CutOutResult::OutputFailed));
     EXPECT_EQ(err.text(), sjis("ファイル「no-such-dir/cut.bin」: 書き出せません\n"));
     EXPECT_TRUE(files().empty());
 }
@@ -248,7 +249,7 @@ TEST_F(CutOut, TheImageIsNeverTheOutput) {
         CapturedStream caseErr;
         const d88tools::Console console{out.get(), caseErr.get()};
         EXPECT_EQ(cutOutSectors(path.c_str(), image, {0, 1, 600}, {console, 0}),
-                  d88title::kCutOutOutputFailed);
+                  d88title::CutOutResult::OutputFailed);
         EXPECT_EQ(caseErr.text(),
                   sjis("ファイル「" + path +
                        "」: 読み込み中のイメージファイルそのものなので書き出しません\n"));

@@ -14,6 +14,7 @@ namespace {
 
 using d88title::extract2DD;
 using d88title::extract2HD;
+using d88title::LayoutCheck;
 using d88title::LayoutResult;
 
 using Damage = std::function<void(DiskBuilder&)>;
@@ -21,7 +22,7 @@ using Damage = std::function<void(DiskBuilder&)>;
 struct DetectionCase {
     const char* what;
     Damage damage;
-    int code;
+    LayoutCheck code;
 };
 
 Damage firstId(int track, int c, int h, int n) {
@@ -80,69 +81,72 @@ class LayoutDetection : public InScratchDirectory {
 };
 
 TEST_F(LayoutDetection, EachCheckOf2HDFailsWithItsCodeAndLeavesNoTrace) {
-    expectCodes(TitleLayout::TwoHD, extract2HD,
-                {
-                    {"track 0 of 15 sectors", sectorCount(0, 15), 1},
-                    {"track 1 of 17 sectors", sectorCount(1, 17), 1},
-                    {"track 1 missing", missingTrack(1), 1},
-                    {"track 0 begins with C 1", firstId(0, 1, 0, 1), 2},
-                    {"track 0 begins with H 1", firstId(0, 0, 1, 1), 2},
-                    {"track 1 begins with H 0", firstId(1, 0, 0, 1), 2},
-                    {"track 1 begins with N 2", firstId(1, 0, 1, 2), 2},
-                    {"track 2 of 4 sectors", sectorCount(2, 4), 3},
-                    {"track 153 of 6 sectors", sectorCount(153, 6), 3},
-                    {"track 153 missing", missingTrack(153), 3},
-                    {"track 4 begins with C 0", firstId(4, 0, 0, 3), 4},
-                    {"track 5 begins with H 1", firstId(5, 1, 1, 3), 5},
-                    {"track 153 begins with N 2", firstId(153, 38, 0, 2), 6},
-                    {"checks run track by track: track 2 before track 5",
-                     both(firstId(5, 1, 1, 3), sectorCount(2, 4)), 3},
-                    {"within a track C is checked before N", firstId(4, 0, 0, 2), 4},
-                });
+    expectCodes(
+        TitleLayout::TwoHD, extract2HD,
+        {
+            {"track 0 of 15 sectors", sectorCount(0, 15), LayoutCheck::LeadSectorCount},
+            {"track 1 of 17 sectors", sectorCount(1, 17), LayoutCheck::LeadSectorCount},
+            {"track 1 missing", missingTrack(1), LayoutCheck::LeadSectorCount},
+            {"track 0 begins with C 1", firstId(0, 1, 0, 1), LayoutCheck::LeadSectorId},
+            {"track 0 begins with H 1", firstId(0, 0, 1, 1), LayoutCheck::LeadSectorId},
+            {"track 1 begins with H 0", firstId(1, 0, 0, 1), LayoutCheck::LeadSectorId},
+            {"track 1 begins with N 2", firstId(1, 0, 1, 2), LayoutCheck::LeadSectorId},
+            {"track 2 of 4 sectors", sectorCount(2, 4), LayoutCheck::DataSectorCount},
+            {"track 153 of 6 sectors", sectorCount(153, 6), LayoutCheck::DataSectorCount},
+            {"track 153 missing", missingTrack(153), LayoutCheck::DataSectorCount},
+            {"track 4 begins with C 0", firstId(4, 0, 0, 3), LayoutCheck::DataCylinder},
+            {"track 5 begins with H 1", firstId(5, 1, 1, 3), LayoutCheck::DataHead},
+            {"track 153 begins with N 2", firstId(153, 38, 0, 2), LayoutCheck::DataSizeCode},
+            {"checks run track by track: track 2 before track 5",
+             both(firstId(5, 1, 1, 3), sectorCount(2, 4)), LayoutCheck::DataSectorCount},
+            {"within a track C is checked before N", firstId(4, 0, 0, 2),
+             LayoutCheck::DataCylinder},
+        });
 }
 
 TEST_F(LayoutDetection, EachCheckOf2DDFailsWithItsCodeAndLeavesNoTrace) {
-    expectCodes(TitleLayout::TwoDD, extract2DD,
-                {
-                    {"track 0 of 15 sectors", sectorCount(0, 15), 1},
-                    {"track 1 of 16 sectors", sectorCount(1, 16), 1},
-                    {"track 1 missing", missingTrack(1), 1},
-                    {"track 0 begins with N 3", firstId(0, 0, 0, 3), 2},
-                    {"track 0 begins with H 1", firstId(0, 0, 1, 1), 2},
-                    {"track 1 begins with N 2", firstId(1, 0, 1, 2), 2},
-                    {"track 1 begins with H 0", firstId(1, 0, 0, 3), 2},
-                    {"track 2 missing", missingTrack(2), 3},
-                    {"track 80 missing", missingTrack(80), 3},
-                    {"track 157 of 4 sectors", sectorCount(157, 4), 3},
-                    {"track 6 begins with C 1", firstId(6, 1, 0, 3), 4},
-                    {"track 77 begins with C 20", firstId(77, 20, 1, 3), 4},
-                    {"track 5 begins with H 0", firstId(5, 1, 0, 3), 5},
-                    {"track 157 begins with N 2", firstId(157, 39, 1, 2), 6},
-                });
+    expectCodes(
+        TitleLayout::TwoDD, extract2DD,
+        {
+            {"track 0 of 15 sectors", sectorCount(0, 15), LayoutCheck::LeadSectorCount},
+            {"track 1 of 16 sectors", sectorCount(1, 16), LayoutCheck::LeadSectorCount},
+            {"track 1 missing", missingTrack(1), LayoutCheck::LeadSectorCount},
+            {"track 0 begins with N 3", firstId(0, 0, 0, 3), LayoutCheck::LeadSectorId},
+            {"track 0 begins with H 1", firstId(0, 0, 1, 1), LayoutCheck::LeadSectorId},
+            {"track 1 begins with N 2", firstId(1, 0, 1, 2), LayoutCheck::LeadSectorId},
+            {"track 1 begins with H 0", firstId(1, 0, 0, 3), LayoutCheck::LeadSectorId},
+            {"track 2 missing", missingTrack(2), LayoutCheck::DataSectorCount},
+            {"track 80 missing", missingTrack(80), LayoutCheck::DataSectorCount},
+            {"track 157 of 4 sectors", sectorCount(157, 4), LayoutCheck::DataSectorCount},
+            {"track 6 begins with C 1", firstId(6, 1, 0, 3), LayoutCheck::DataCylinder},
+            {"track 77 begins with C 20", firstId(77, 20, 1, 3), LayoutCheck::DataCylinder},
+            {"track 5 begins with H 0", firstId(5, 1, 0, 3), LayoutCheck::DataHead},
+            {"track 157 begins with N 2", firstId(157, 39, 1, 2), LayoutCheck::DataSizeCode},
+        });
 }
 
 TEST_F(LayoutDetection, NoDiskPassesBothLayouts) {
     openImage(TitleDisk(TitleLayout::TwoHD).build());
-    EXPECT_EQ(extract2DD(image, nullptr, out.get(), err.get()).code, 1);
+    EXPECT_EQ(extract2DD(image, nullptr, out.get(), err.get()).code, LayoutCheck::LeadSectorCount);
     openImage(TitleDisk(TitleLayout::TwoDD).build());
-    EXPECT_EQ(extract2HD(image, nullptr, out.get(), err.get()).code, 1);
+    EXPECT_EQ(extract2HD(image, nullptr, out.get(), err.get()).code, LayoutCheck::LeadSectorCount);
     EXPECT_EQ(out.text(), "");
     EXPECT_TRUE(files().empty());
 }
 
 TEST_F(LayoutDetection, AnImageWithoutAWholeDiskIsNeitherLayout) {
     openImage(Bytes(100, 0));
-    EXPECT_EQ(extract2HD(image, nullptr, out.get(), err.get()).code, 1);
-    EXPECT_EQ(extract2DD(image, nullptr, out.get(), err.get()).code, 1);
+    EXPECT_EQ(extract2HD(image, nullptr, out.get(), err.get()).code, LayoutCheck::LeadSectorCount);
+    EXPECT_EQ(extract2DD(image, nullptr, out.get(), err.get()).code, LayoutCheck::LeadSectorCount);
     EXPECT_EQ(out.text(), "");
 }
 
 TEST_F(LayoutDetection, OnlyTheFirstDiskIsLookedAt) {
     openImage(
         concat({TitleDisk(TitleLayout::TwoDD).build(), TitleDisk(TitleLayout::TwoHD).build()}));
-    EXPECT_EQ(extract2HD(image, nullptr, out.get(), err.get()).code, 1);
+    EXPECT_EQ(extract2HD(image, nullptr, out.get(), err.get()).code, LayoutCheck::LeadSectorCount);
     EXPECT_EQ(out.text(), "");
-    EXPECT_EQ(extract2DD(image, nullptr, out.get(), err.get()).code, 0);
+    EXPECT_EQ(extract2DD(image, nullptr, out.get(), err.get()).code, LayoutCheck::Passed);
     EXPECT_EQ(out.text(), kAnnounce2DDLine);
 }
 
@@ -161,7 +165,7 @@ TEST_F(LayoutDetection, WhatTheChecksIgnoreCannotMakeA2HDDiskFail) {
     disk.addTrack(154, 0, 0, 1, 1, 0);
     disk.addTrack(163, 7, 7, 1, 20, 2);
     openImage(disk.build());
-    EXPECT_EQ(extract2HD(image, nullptr, out.get(), err.get()).code, 0);
+    EXPECT_EQ(extract2HD(image, nullptr, out.get(), err.get()).code, LayoutCheck::Passed);
     EXPECT_EQ(out.text(), kAnnounce2HDLine);
     EXPECT_EQ(err.text(), "");
     EXPECT_TRUE(files().empty());
@@ -178,7 +182,7 @@ TEST_F(LayoutDetection, WhatTheChecksIgnoreCannotMakeA2DDDiskFail) {
     disk.addTrack(158, 0, 0, 1, 1, 0);
     disk.addTrack(163, 7, 7, 1, 20, 2);
     openImage(disk.build());
-    EXPECT_EQ(extract2DD(image, nullptr, out.get(), err.get()).code, 0);
+    EXPECT_EQ(extract2DD(image, nullptr, out.get(), err.get()).code, LayoutCheck::Passed);
     EXPECT_EQ(out.text(), kAnnounce2DDLine);
     EXPECT_EQ(err.text(), "");
     EXPECT_TRUE(files().empty());

@@ -13,6 +13,7 @@ namespace {
 
 using d88title::extract2DD;
 using d88title::extract2HD;
+using d88title::LayoutCheck;
 using d88title::LayoutResult;
 
 std::set<std::string> names(const std::map<std::string, Bytes>& files) {
@@ -42,7 +43,7 @@ TEST_F(LayoutExtraction, A2HDEntryReadsItsSectorsInOrderFromItsOwnTrackSet) {
     disk.addEntry(0, {"EVEN", 3, 4, 4, 2, {}});
     disk.addEntry(1, {"ODD", 3, 4, 4, 2, {}});
     const LayoutResult result = run2HD(disk);
-    EXPECT_EQ(result.code, 0);
+    EXPECT_EQ(result.code, LayoutCheck::Passed);
     EXPECT_EQ(result.filesNotWritten, 0);
     EXPECT_EQ(out.text(), kAnnounce2HDLine);
     EXPECT_EQ(err.text(), "");
@@ -59,7 +60,7 @@ TEST_F(LayoutExtraction, A2DDEntryReadsItsSectorsInOrderOverTheCylinderGap) {
     disk.addEntry(0, {"FOUR", 3, 4, 4, 2, {}});
     disk.addEntry(0, {"TWO", 2, 5, 3, 1, {}});
     const LayoutResult result = run2DD(disk);
-    EXPECT_EQ(result.code, 0);
+    EXPECT_EQ(result.code, LayoutCheck::Passed);
     EXPECT_EQ(result.filesNotWritten, 0);
     EXPECT_EQ(out.text(), kAnnounce2DDLine);
     EXPECT_EQ(err.text(), "");
@@ -75,7 +76,7 @@ TEST_F(LayoutExtraction, AnEntryThatEndsBeforeItStartsGivesAnEmptyFile) {
     disk.addEntry(0, {"ZERO", 5, 3, 5, 2, {}});
     disk.addEntry(0, {"BACK", 6, 1, 5, 1, {}});
     disk.addEntry(0, {"ONE", 5, 3, 5, 3, {}});
-    EXPECT_EQ(run2DD(disk).code, 0);
+    EXPECT_EQ(run2DD(disk).code, LayoutCheck::Passed);
     const std::map<std::string, Bytes> expected{
         {"ZERO", {}}, {"BACK", {}}, {"ONE", fileSector(disk.trackIndex(0, 5), 3)}};
     EXPECT_EQ(files(), expected);
@@ -87,7 +88,7 @@ TEST_F(LayoutExtraction, ALaterEntryOfTheSameNameLeavesItsContent) {
     disk.addEntry(0, {"SAME", 2, 3, 2, 3, {}});
     disk.addEntry(1, {"TWICE", 2, 1, 2, 1, {}});
     disk.addEntry(0, {"TWICE", 3, 1, 3, 1, {}});
-    EXPECT_EQ(run2HD(disk).code, 0);
+    EXPECT_EQ(run2HD(disk).code, LayoutCheck::Passed);
     const std::map<std::string, Bytes> expected{{"SAME", fileSector(4, 3)},
                                                 {"TWICE", fileSector(5, 1)}};
     EXPECT_EQ(files(), expected);
@@ -98,14 +99,14 @@ TEST_F(LayoutExtraction, AnEndMarkInTheFirstEntryEndsThatDirectoryOnly) {
     disk.setRawEntry(0, 0, Bytes(16, 0xFF));
     disk.setRawEntry(0, 1, titleDirectoryEntry({"HIDDEN", 2, 1, 2, 1, {}}));
     disk.addEntry(1, {"SHOWN", 2, 1, 2, 1, {}});
-    EXPECT_EQ(run2HD(disk).code, 0);
+    EXPECT_EQ(run2HD(disk).code, LayoutCheck::Passed);
     EXPECT_EQ(out.text(), kAnnounce2HDLine);
     EXPECT_EQ(names(files()), (std::set<std::string>{"SHOWN"}));
 }
 
 TEST_F(LayoutExtraction, BothDirectoriesEmptyStillRecognisesTheDisk) {
     const LayoutResult result = run2HD(TitleDisk(TitleLayout::TwoHD));
-    EXPECT_EQ(result.code, 0);
+    EXPECT_EQ(result.code, LayoutCheck::Passed);
     EXPECT_EQ(out.text(), kAnnounce2HDLine);
     EXPECT_TRUE(files().empty());
 }
@@ -119,7 +120,7 @@ TEST_F(LayoutExtraction, TheWalkEndsAtTheFirstEndMark) {
     endMark[0] = 0xFF;
     disk.setRawEntry(0, 2, endMark);
     disk.setRawEntry(0, 3, titleDirectoryEntry({"C", 2, 1, 2, 1, {}}));
-    EXPECT_EQ(run2DD(disk).code, 0);
+    EXPECT_EQ(run2DD(disk).code, LayoutCheck::Passed);
     EXPECT_EQ(names(files()), (std::set<std::string>{"A", "B"}));
 }
 
@@ -147,7 +148,7 @@ TEST_F(LayoutExtraction, EntryNamesAreTheBytesAbove0x20UpToSeven) {
         disk.setRawEntry(0, index++, entry);
         expected.insert(c.name);
     }
-    EXPECT_EQ(run2HD(disk).code, 0);
+    EXPECT_EQ(run2HD(disk).code, LayoutCheck::Passed);
     EXPECT_EQ(err.text(), "");
     EXPECT_EQ(names(files()), expected);
 }
@@ -186,7 +187,7 @@ TEST_F(LayoutExtraction, TheFilterSelectsOnlyTheEntryOfExactlyThatName) {
             std::remove(name.c_str());
         }
         const LayoutResult result = extract2HD(image, c.filter, out.get(), err.get());
-        EXPECT_EQ(result.code, 0);
+        EXPECT_EQ(result.code, LayoutCheck::Passed);
         EXPECT_EQ(result.filesNotWritten, 0);
         EXPECT_EQ(names(files()), c.extracted);
     }
@@ -209,12 +210,12 @@ TEST_F(LayoutExtraction, AFullDirectoryEndsAfterItsLastEntry) {
         }
     }
     hd.addEntry(1, {"LAST", 2, 1, 2, 1, {}});
-    EXPECT_EQ(run2HD(hd).code, 0);
+    EXPECT_EQ(run2HD(hd).code, LayoutCheck::Passed);
     EXPECT_EQ(names(files()), expectedHD);
     for (const auto& [name, bytes] : files()) {
         std::remove(name.c_str());
     }
-    EXPECT_EQ(run2DD(dd).code, 0);
+    EXPECT_EQ(run2DD(dd).code, LayoutCheck::Passed);
     EXPECT_EQ(names(files()), expectedDD);
     EXPECT_EQ(err.text(), "");
 }

@@ -16,6 +16,7 @@ namespace {
 
 using d88title::extract2DD;
 using d88title::extract2HD;
+using d88title::LayoutCheck;
 using d88title::LayoutResult;
 
 // Gives the sector another R, so that the track still lists five sectors but
@@ -39,7 +40,7 @@ TEST_F(LayoutDamage, ANameWithASlashIsNeverUsedAsAPath) {
     ASSERT_EQ(mkdir(workFile("A").c_str(), 0755), 0);
     openImage(disk.build());
     const LayoutResult result = extract2HD(image, nullptr, out.get(), err.get());
-    EXPECT_EQ(result.code, 0);
+    EXPECT_EQ(result.code, LayoutCheck::Passed);
     EXPECT_EQ(result.filesNotWritten, 2);
     EXPECT_EQ(out.text(), kAnnounce2HDLine);
     EXPECT_EQ(err.text(), sjis("ファイル「A/B」: 名前に / が含まれるため書き出しません\n"
@@ -60,7 +61,7 @@ TEST_F(LayoutDamage, AFileThatCannotBeCreatedIsReportedAndTheRunGoesOn) {
     ASSERT_EQ(mkdir(workFile("SUB").c_str(), 0755), 0);
     openImage(disk.build());
     const LayoutResult result = extract2DD(image, nullptr, out.get(), err.get());
-    EXPECT_EQ(result.code, 0);
+    EXPECT_EQ(result.code, LayoutCheck::Passed);
     EXPECT_EQ(result.filesNotWritten, 4);
     EXPECT_EQ(out.text(), kAnnounce2DDLine);
     EXPECT_EQ(err.text(),
@@ -94,7 +95,7 @@ TEST_F(LayoutDamage, MissingAndShortSectorsGiveZerosAndAWarningEach) {
     damaged.setSectorData(4, 3, head(fileSector(4, 3), 100));
     openImage(damaged.build());
     const LayoutResult result = extract2HD(image, nullptr, out.get(), err.get());
-    EXPECT_EQ(result.code, 0);
+    EXPECT_EQ(result.code, LayoutCheck::Passed);
     EXPECT_EQ(result.filesNotWritten, 0);
     EXPECT_EQ(out.text(), kAnnounce2HDLine);
     EXPECT_EQ(err.text(), sjis("ファイル「DAMAGED」 トラック 4 セクタ 2: セクタが見つかりません "
@@ -114,7 +115,7 @@ TEST_F(LayoutDamage, SectorsBeyondTheDiskAreZeroAndReported) {
     TitleDisk disk(TitleLayout::TwoDD);
     disk.addEntry(0, {"FAR", 200, 5, 201, 1, {}});
     openImage(disk.build());
-    EXPECT_EQ(extract2DD(image, nullptr, out.get(), err.get()).code, 0);
+    EXPECT_EQ(extract2DD(image, nullptr, out.get(), err.get()).code, LayoutCheck::Passed);
     EXPECT_EQ(err.text(), sjis("ファイル「FAR」 トラック 400 セクタ 5: セクタが見つかりません "
                                "(1024 バイトを 0 で埋めました)\n"
                                "ファイル「FAR」 トラック 401 セクタ 1: セクタが見つかりません "
@@ -139,7 +140,7 @@ TEST_F(LayoutDamage, A2HDDirectoryHoldsEntriesOnlyInTheSectorsRead) {
     std::vector<SectorSpec>& track2 = damaged.track(2);
     track2[1].data.resize(512);
     openImage(damaged.build());
-    EXPECT_EQ(extract2HD(image, nullptr, out.get(), err.get()).code, 0);
+    EXPECT_EQ(extract2HD(image, nullptr, out.get(), err.get()).code, LayoutCheck::Passed);
     EXPECT_EQ(err.text(),
               sjis("ディレクトリ 0 トラック 2 セクタ 2: ディレクトリのセクタが足りません "
                    "(1024 / 2048 バイトを読みました)\n"));
@@ -157,7 +158,7 @@ TEST_F(LayoutDamage, AnUnreadableDirectoryHoldsNoEntries) {
     DiskBuilder damaged = hd.builder();
     renumber(damaged, 3, 1, 9);
     openImage(damaged.build());
-    EXPECT_EQ(extract2HD(image, nullptr, out.get(), err.get()).code, 0);
+    EXPECT_EQ(extract2HD(image, nullptr, out.get(), err.get()).code, LayoutCheck::Passed);
     EXPECT_EQ(err.text(),
               sjis("ディレクトリ 1 トラック 3 セクタ 1: ディレクトリのセクタが足りません "
                    "(0 / 2048 バイトを読みました)\n"));
@@ -169,7 +170,7 @@ TEST_F(LayoutDamage, AnUnreadableDirectoryHoldsNoEntries) {
     shortDirectory.track(1).front().data.resize(16);
     openImage(shortDirectory.build());
     CapturedStream ddErr;
-    EXPECT_EQ(extract2DD(image, nullptr, out.get(), ddErr.get()).code, 0);
+    EXPECT_EQ(extract2DD(image, nullptr, out.get(), ddErr.get()).code, LayoutCheck::Passed);
     EXPECT_EQ(ddErr.text(),
               sjis("ディレクトリ 0 トラック 1 セクタ 1: ディレクトリのセクタが足りません "
                    "(0 / 1024 バイトを読みました)\n"));

@@ -19,8 +19,12 @@ namespace shared = d88tools::messages;
 using d88tools::Console;
 using d88tools::Place;
 
+using d88formats::DirectoryFormat;
+using d88formats::FormatEntry;
+
 // Static, as the tool has worked in fixed buffers from the start: a disk can
 // hold no larger directory and the tool handles no larger file.
+static_assert(kDirectoryBytes == d88formats::kMaxDirectoryBytes);
 uint8_t directoryBuffer[kDirectoryBytes];
 uint8_t dataBuffer[kDataBufferBytes];
 char nameBuffer[kNameLength + 1];
@@ -37,11 +41,21 @@ Place sectorPlace(int disk, const char* file, const SectorAddress& sector) {
     return {.disk = disk, .file = file, .track = sector.track, .sector = sector.r};
 }
 
-// Names the sector at which a run read of `wanted` bytes from logical sector
-// `start` stopped after `got` bytes, and how much of it the disk holds; the
-// bytes after those are left zero.
-void warnShortFile(const Run& run, int disk, const char* name, int start, int got, int wanted) {
-    const SectorAddress stopped = logicalSector(start + got / kSectorSize);
+// Sector k of the entry's span, from 0.
+SectorAddress spanSector(const DirectoryFormat& format, const FormatEntry& entry, int k) {
+    d88formats::SpanWalk walk = format.spanStart(entry);
+    SectorAddress at = format.spanStep(&walk);
+    for (int i = 0; i < k; ++i) {
+        at = format.spanStep(&walk);
+    }
+    return at;
+}
+
+// Names the sector `stopped` at which a run read of `wanted` bytes stopped
+// after `got` bytes, and how much of it the disk holds; the bytes after
+// those are left zero.
+void warnShortFile(const Run& run, int disk, const char* name, const SectorAddress& stopped,
+                   int got, int wanted) {
     const int piece = std::min(kSectorSize, wanted - got);
     // The run read stops at a sector that is missing or short; which of the
     // two is told by reading it alone (its bytes are already in the buffer).
@@ -56,8 +70,11 @@ void warnShortFile(const Run& run, int disk, const char* name, int start, int go
 }
 
 // Reads one entry's sectors and writes its file. False only when a file that
-// should have been written was not.
-bool extractFile(const Run& run, int disk, const char* name, int start, int size) {
+// should have been written was not. The sectors are read as d88dir has
+// always read them, in one run read through the reader's sector range, which
+// takes the sectors of the span in their order.
+bool extractFile(const Run& run, const DirectoryFormat& format, const FormatEntry& entry, int disk,
+                 const char* name, int size) {
     if (size <= 0) {
         return true;
     }
@@ -70,7 +87,7 @@ bool extractFile(const Run& run, int disk, const char* name, int start, int size
     if (wanted < size) {
         d88tools::warn(run.console, file, kFileTooLarge, size, wanted);
     }
-    const SectorAddress first = logicalSector(start);
+    const SectorAddress first = spanSector(format, entry, 0);
     std::memset(dataBuffer, 0, static_cast<size_t>(wanted));
     const int got = run.image.readSectors(first.track, first.c, first.h, first.r, kSizeCode,
                                           dataBuffer, wanted);
@@ -79,7 +96,7 @@ bool extractFile(const Run& run, int disk, const char* name, int start, int size
         return true;
     }
     if (got < wanted) {
-        warnShortFile(run, disk, name, start, got, wanted);
+        warnShortFile(run, disk, name, spanSector(format, entry, got / kSectorSize), got, wanted);
     }
     const d88tools::OutputStatus written = d88tools::writeDiskNameFile(
         name, dataBuffer, static_cast<size_t>(wanted), run.imageIdentity, "d88dir");
@@ -92,30 +109,30 @@ bool extractFile(const Run& run, int disk, const char* name, int start, int size
 
 enum class DiskResult { AllWritten, FileNotWritten, NoMemory };
 
-// Lists and extracts one disk's directory.
-DiskResult extractDisk(const Run& run, int disk, int directorySector) {
+// Lists and extracts one disk's directory: the format's one directory and
+// its entries, each with the first sector of its span.
+DiskResult extractDisk(const Run& run, int disk, const DirectoryFormat& format) {
     std::memset(directoryBuffer, 0, sizeof directoryBuffer);
-    const int got = readDirectory(run.image, directorySector, directoryBuffer);
+    const int got = format.readDirectory(run.image, 0, directoryBuffer);
     if (run.image.outOfMemory()) {
         return DiskResult::NoMemory;
     }
-    if (got < kDirectoryBytes) {
-        // The directory's sectors are logical sectors from directorySector - 1 on.
-        const SectorAddress stopped = logicalSector(directorySector - 1 + got / kSectorSize);
+    if (got < format.directoryBytes(0)) {
+        const SectorAddress stopped = format.directorySector(0, got / format.sectorSize);
         d88tools::warn(run.console, sectorPlace(disk, nullptr, stopped), shared::kDirectoryShort,
-                       got, kDirectoryBytes);
+                       got, format.directoryBytes(0));
     }
     DiskResult result = DiskResult::AllWritten;
-    const int entries = d88formats::entriesBeforeEndMark<DirectoryEntry>(directoryBuffer, got);
+    const int entries = DirectoryFormat::entryCount(directoryBuffer, got);
     for (int j = 0; j < entries; ++j) {
-        const DirectoryEntry entry = d88formats::entryAt<DirectoryEntry>(directoryBuffer, j);
-        entryName(entry, nameBuffer);
-        const int size = entryFileSize(entry);
-        const SectorAddress start = logicalSector(entryStartSector(entry));
+        const FormatEntry entry = DirectoryFormat::entryAt(directoryBuffer, 0, j);
+        format.entryName(entry, nameBuffer);
+        const int size = format.fileBytes(entry);
+        const SectorAddress start = spanSector(format, entry, 0);
         std::fprintf(run.console.out, "%-12s  TRACK:%02x SECTOR:%02x SIZE:%04x\n", nameBuffer,
                      static_cast<unsigned>(start.track), static_cast<unsigned>(start.r),
                      static_cast<unsigned>(size));
-        if (!extractFile(run, disk, nameBuffer, entryStartSector(entry), size)) {
+        if (!extractFile(run, format, entry, disk, nameBuffer, size)) {
             result = DiskResult::FileNotWritten;
         }
     }
@@ -149,18 +166,18 @@ int runDisks(DirectorySector variant, int argc, char** argv, DiskImage& image,
     for (int disk = 0; disk < count; ++disk) {
         image.selectDisk(disk);
         image.setSectorRange(1, kSectorsPerTrack);
-        int directorySector = 2;
+        const DirectoryFormat* format = directoryFormatForMode('0');
         if (!fixed) {
             const char mode = argv[2][0];
             // The byte is printed as a signed 8-bit value whatever char is here.
             std::fprintf(console.out, "%x\n",
                          static_cast<unsigned>(static_cast<int>(static_cast<int8_t>(mode))));
-            directorySector = directorySectorFromMode(mode);
-            if (directorySector == 0) {
+            format = directoryFormatForMode(mode);
+            if (format == nullptr) {
                 return -1;
             }
         }
-        const DiskResult result = extractDisk(run, disk, directorySector);
+        const DiskResult result = extractDisk(run, disk, *format);
         if (result == DiskResult::NoMemory) {
             d88tools::warn(console, {.disk = disk}, "%s", shared::kNoMemory);
             return 1;

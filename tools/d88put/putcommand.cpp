@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "directory.h"
+#include "directoryformat.h"
 #include "diskimage.h"
 #include "fileidentity.h"
 #include "numberarg.h"
@@ -75,9 +75,13 @@ bool readNumber(const char* word, int* value, const Console& console) {
     return false;
 }
 
+// The words of the raw run: "sectors DISK TRACK SECTOR FILE".
+constexpr size_t kSectorsOperands = 5;
+
 // The target from the operands after IMAGE; false, with the message
 // written, for a form it does not know, the wrong number of operands or a
-// number that does not read.
+// number that does not read. The forms besides the raw run are the words of
+// the table of directory formats.
 bool parseTarget(const Options& options, Target* target, const Console& console) {
     const std::vector<const char*>& words = options.operands;
     if (words.size() < 2) {
@@ -85,11 +89,15 @@ bool parseTarget(const Options& options, Target* target, const Console& console)
         return false;
     }
     const std::string form = words[1];
-    const size_t wanted = form == "sectors" ? 6 : form == "dir" ? 5 : form == "title" ? 4 : 0;
-    if (wanted == 0) {
+    const d88formats::DirectoryFormat* format =
+        form == "sectors" ? nullptr : d88formats::findFormat(words[1], nullptr);
+    if (form != "sectors" && format == nullptr) {
         usageError(console, kUnknownForm, words[1]);
         return false;
     }
+    // IMAGE and the form's words.
+    const size_t wanted =
+        1 + (format == nullptr ? kSectorsOperands : static_cast<size_t>(format->operandCount));
     if (words.size() != wanted) {
         usageError(console, kWrongOperands);
         return false;
@@ -103,35 +111,35 @@ bool parseTarget(const Options& options, Target* target, const Console& console)
     if (options.disk != nullptr && !readNumber(options.disk, &target->disk, console)) {
         return false;
     }
-    if (form == "sectors") {
+    if (format == nullptr) {
         if (options.disk != nullptr) {
             usageError(console, kDiskOptionWithSectors);
             return false;
         }
         target->form = Form::Sectors;
-        if (!readNumber(words[2], &target->disk, console) ||
-            !readNumber(words[3], &target->track, console) ||
-            !readNumber(words[4], &target->sector, console)) {
-            return false;
-        }
-    } else if (form == "dir") {
-        target->form = Form::Directory;
-        const char* mode = words[2];
-        target->directorySector =
-            std::strlen(mode) == 1 ? d88dir::directorySectorFromMode(mode[0]) : 0;
-        if (target->directorySector == 0) {
+        return readNumber(words[2], &target->disk, console) &&
+               readNumber(words[3], &target->track, console) &&
+               readNumber(words[4], &target->sector, console);
+    }
+    target->form = Form::File;
+    target->word = form;
+    size_t next = 2;
+    // A MODE operand picks the row among the rows of its word.
+    if (format->mode != nullptr) {
+        const char* mode = words[next++];
+        if (d88formats::findFormat(words[1], mode) == nullptr) {
             usageError(console, kBadMode, mode);
             return false;
         }
-        target->name = words[3];
-    } else {
-        target->form = Form::Title;
+        target->mode = mode;
+    }
+    std::string name = words[next];
+    if (format->nameCase == d88formats::NameCase::UpperOneByteLetters) {
         // Matched as d88title's name filter matches, upper-cased, but never
         // inside a two-byte character: the file written is the one named.
-        std::string name = words[2];
         d88title::upperCaseOneByteLetters(name.data());
-        target->name = name;
     }
+    target->name = name;
     return true;
 }
 
@@ -254,26 +262,30 @@ bool outputMayBeReplaced(const char* output, const char* file, const OpenImage& 
 // Plans with NAME as typed; when no entry has it and the name typed reads
 // otherwise in Shift-JIS (メモ typed in a UTF-8 terminal), plans again with
 // that, as the disk would write it.
-int planForTypedName(DiskImage& image, const Options& options, Target* target, int64_t fileSize,
-                     Plan* plan, const Console& console, const d88tools::UserLocale& locale) {
+PlanStatus planForTypedName(DiskImage& image, const Options& options, Target* target,
+                            int64_t fileSize, Plan* plan, const Console& console,
+                            const d88tools::UserLocale& locale) {
     if (target->form == Form::Sectors) {
         return makePlan(image, *target, fileSize, plan, console);
     }
-    const char* typed = options.operands[target->form == Form::Title ? 2 : 3];
+    // NAME stands before FILE in every form that names a file.
+    const char* typed = options.operands[options.operands.size() - 2];
     std::string shiftJis;
     if (!d88tools::typedNameInShiftJis(typed, locale, &shiftJis)) {
         return makePlan(image, *target, fileSize, plan, console);
     }
-    if (target->form == Form::Title) {
+    const d88formats::DirectoryFormat* format =
+        d88formats::findFormat(target->word.c_str(), nullptr);
+    if (format != nullptr && format->nameCase == d88formats::NameCase::UpperOneByteLetters) {
         d88title::upperCaseOneByteLetters(shiftJis.data());
     }
     if (shiftJis == target->name) {
         return makePlan(image, *target, fileSize, plan, console);
     }
     target->quietWhenNameNotFound = true;
-    const int planned = makePlan(image, *target, fileSize, plan, console);
+    const PlanStatus planned = makePlan(image, *target, fileSize, plan, console);
     target->quietWhenNameNotFound = false;
-    if (planned == kPlanned || !plan->nameNotFound) {
+    if (planned == PlanStatus::Planned || !plan->nameNotFound) {
         return planned;
     }
     target->name = shiftJis;
@@ -363,7 +375,7 @@ int run(const Options& options, const Console& console, const d88tools::UserLoca
         return kRefusedStatus;
     }
     Plan plan;
-    const int planned =
+    const PlanStatus planned =
         planForTypedName(image.reader, options, &target, fileSize, &plan, console, locale);
     if (image.reader.outOfMemory()) {
         d88tools::warn(console, {.disk = target.disk}, "%s", shared::kNoMemory);
@@ -373,7 +385,7 @@ int run(const Options& options, const Console& console, const d88tools::UserLoca
         d88tools::warn(console, {.disk = target.disk}, "%s", shared::kReadError);
         return kRefusedStatus;
     }
-    if (planned != kPlanned) {
+    if (planned != PlanStatus::Planned) {
         return kRefusedStatus;
     }
     if (options.dryRun) {

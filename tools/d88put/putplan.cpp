@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "directory.h"
+#include "directoryformat.h"
 #include "putmessages.h"
 #include "sectorrun.h"
-#include "titlelayouts.h"
 #include "warning.h"
 
 namespace d88put {
@@ -54,11 +53,11 @@ bool locate(const Context& at, int track, const SectorId& id, int64_t needed, in
     return true;
 }
 
-int planSectorRun(const Context& at) {
+PlanStatus planSectorRun(const Context& at) {
     const Target& target = at.target;
     if (target.sector <= 0) {
         d88tools::warn(at.console, at.sector(target.track, target.sector), "%s", kSectorNotFound);
-        return kRefused;
+        return PlanStatus::Refused;
     }
     d88formats::SectorRun run(at.image, target.track, target.sector);
     int64_t done = 0;
@@ -68,73 +67,105 @@ int planSectorRun(const Context& at) {
         if (step == d88formats::SectorRun::Step::NoTrack) {
             d88tools::warn(at.console, {.disk = target.disk, .track = run.track()}, "%s",
                            kTrackWithoutSectors);
-            return kRefused;
+            return PlanStatus::Refused;
         }
         if (step == d88formats::SectorRun::Step::NoSector) {
             d88tools::warn(at.console, at.sector(run.track(), run.r()), "%s", kSectorNotFound);
-            return kRefused;
+            return PlanStatus::Refused;
         }
         const int64_t piece = d88formats::runPieceLength(id, at.fileSize - done);
         int64_t position = 0;
         if (!locate(at, run.track(), id, piece, &position)) {
-            return kRefused;
+            return PlanStatus::Refused;
         }
         at.plan->writes.push_back({run.track(), id, position, done, static_cast<int>(piece), 0});
         done += piece;
         run.advance();
     }
-    return kPlanned;
+    return PlanStatus::Planned;
 }
 
-// One entry of a directory whose name is the one wanted.
-struct Match {
-    int directory;
-    int index;
-    uint8_t bytes[16];
-};
+using d88formats::DirectoryFormat;
+using d88formats::FormatEntry;
+using d88formats::SectorAddress;
 
-// The sectors of the span, each filled with the next bytes of FILE and then
-// zero bytes; `address(k)` gives the track index and ID of the k-th.
-// The ID of a sector the formats address by C, H and R, of size code n.
-template <class Address>
-SectorId idOf(const Address& s, uint8_t n) {
+// The ID of a sector of a format.
+SectorId idOf(const SectorAddress& s, uint8_t n) {
     return {static_cast<uint8_t>(s.c), static_cast<uint8_t>(s.h), static_cast<uint8_t>(s.r), n};
 }
 
-template <class Address>
-int planSpan(const Context& at, int sectors, int sectorSize, Address address) {
-    const int64_t capacity = int64_t{std::max(sectors, 0)} * sectorSize;
-    if (at.fileSize > capacity) {
-        d88tools::warn(at.console, at.entry(), kFileDoesNotFit, at.target.fileName.c_str(),
-                       static_cast<long long>(at.fileSize), static_cast<long long>(capacity));
-        return kRefused;
-    }
-    for (int k = 0; k < sectors; ++k) {
-        int track = 0;
-        const SectorId id = address(k, &track);
-        int64_t position = 0;
-        if (!locate(at, track, id, sectorSize, &position)) {
-            return kRefused;
+// The first format of the target's word and mode that the disk has; null,
+// with the refusal reported, when it has none.
+const DirectoryFormat* detectFormat(const Context& at) {
+    const DirectoryFormat* last = nullptr;
+    for (const DirectoryFormat* format : d88formats::directoryFormats()) {
+        if (!d88formats::formatFits(*format, at.target.word.c_str(), at.target.mode.c_str())) {
+            continue;
         }
-        const int64_t offset = int64_t{k} * sectorSize;
-        const int fileBytes =
-            static_cast<int>(std::clamp<int64_t>(at.fileSize - offset, 0, sectorSize));
-        at.plan->writes.push_back({track, id, position, std::min(offset, at.fileSize), fileBytes,
-                                   sectorSize - fileBytes});
+        last = format;
+        if (format->detect(at.image)) {
+            return format;
+        }
+        // Without the memory for the index no track lists a sector: no
+        // further check can pass.
+        if (at.image.outOfMemory()) {
+            break;
+        }
     }
-    return kPlanned;
+    if (last == nullptr || last->withoutFormat == d88formats::WithoutFormat::NoEntries) {
+        d88tools::warn(at.console, at.entry(), "%s", kNameNotFound);
+    } else {
+        d88tools::warn(at.console, at.disk(), "%s", kUnknownLayout);
+    }
+    return nullptr;
 }
 
-// The directory's own sectors, as far as the disk holds them.
-void keepSector(const Context& at, int track, const SectorId& id, int length) {
-    int64_t position = 0;
-    int held = 0;
-    if (at.image.locateSector(track, id.c, id.h, id.r, id.n, &position, &held) && held > 0) {
-        at.plan->kept.push_back({track, id.r, position, std::min(held, length)});
+// The directories' own sectors, as far as the disk holds them.
+void keepDirectories(const Context& at, const DirectoryFormat& format) {
+    for (int j = 0; j < format.directoryCount; ++j) {
+        for (int k = 0; k < format.directorySectorCount(j); ++k) {
+            const SectorAddress s = format.directorySector(j, k);
+            int64_t position = 0;
+            int held = 0;
+            if (at.image.locateSector(s.track, s.c, s.h, s.r, format.sizeCode, &position, &held) &&
+                held > 0) {
+                at.plan->kept.push_back(
+                    {s.track, s.r, position, std::min<int64_t>(held, format.sectorSize)});
+            }
+        }
     }
 }
 
-bool oneMatch(const Context& at, const std::vector<Match>& matches) {
+const d88tools::Text& sharedEntryText(d88formats::EntryWording wording) {
+    switch (wording) {
+        case d88formats::EntryWording::LogicalSectors:
+            return kSharedDirectoryEntry;
+        case d88formats::EntryWording::LogicalTrackSectors:
+            return kSharedTitleEntry;
+    }
+    return kSharedTitleEntry;
+}
+
+// The one entry of the name, as the tools that read the format list them:
+// the entries read, up to each directory's end mark. False, with the
+// refusal reported, for none or several.
+bool findEntry(const Context& at, const DirectoryFormat& format, FormatEntry* found) {
+    std::vector<FormatEntry> matches;
+    for (int j = 0; j < format.directoryCount; ++j) {
+        uint8_t directory[d88formats::kMaxDirectoryBytes] = {};
+        const int got = format.readDirectory(at.image, j, directory);
+        const int entries = DirectoryFormat::entryCount(directory, got);
+        for (int i = 0; i < entries; ++i) {
+            const FormatEntry entry = DirectoryFormat::entryAt(directory, j, i);
+            char name[d88formats::kMaxNameLength + 1];
+            format.entryName(entry, name);
+            // Byte for byte, the whole name: a NAME holding a 0x00 byte
+            // (which no command line can) names no entry.
+            if (at.target.name == name) {
+                matches.push_back(entry);
+            }
+        }
+    }
     if (matches.empty()) {
         at.plan->nameNotFound = true;
         if (!at.target.quietWhenNameNotFound) {
@@ -142,103 +173,54 @@ bool oneMatch(const Context& at, const std::vector<Match>& matches) {
         }
         return false;
     }
-    if (matches.size() == 1) {
-        return true;
-    }
-    d88tools::warn(at.console, at.entry(), kNameShared, static_cast<int>(matches.size()));
-    for (const Match& m : matches) {
-        if (at.target.form == Form::Directory) {
-            d88dir::DirectoryEntry entry;
-            std::memcpy(&entry, m.bytes, sizeof entry);
-            d88tools::warn(at.console, {}, kSharedDirectoryEntry, m.index,
-                           d88dir::entryStartSector(entry), d88::le16(entry.endSector));
-        } else {
-            d88title::TitleDirectoryEntry entry;
-            std::memcpy(&entry, m.bytes, sizeof entry);
-            d88tools::warn(at.console, {}, kSharedTitleEntry, m.directory, m.index,
-                           entry.startTrack, entry.startSector, entry.endTrack, entry.endSector);
+    if (matches.size() > 1) {
+        d88tools::warn(at.console, at.entry(), kNameShared, static_cast<int>(matches.size()));
+        for (const FormatEntry& m : matches) {
+            const d88formats::EntryDescription d = format.describe(m);
+            d88tools::warn(at.console, {}, sharedEntryText(d.wording), d.numbers[0], d.numbers[1],
+                           d.numbers[2], d.numbers[3], d.numbers[4], d.numbers[5]);
         }
+        return false;
     }
-    return false;
+    *found = matches[0];
+    return true;
 }
 
-int planDirectoryFile(const Context& at) {
-    using namespace d88dir;
-    uint8_t directory[kDirectoryBytes] = {};
-    const int got = readDirectory(at.image, at.target.directorySector, directory);
-    for (int k = 0; k < kDirectoryBytes / kSectorSize; ++k) {
-        const SectorAddress s = logicalSector(at.target.directorySector - 1 + k);
-        keepSector(at, s.track, idOf(s, kSizeCode), kSectorSize);
+// The sectors of the entry's span, each filled with the next bytes of FILE
+// and then zero bytes.
+PlanStatus planFile(const Context& at) {
+    const DirectoryFormat* format = detectFormat(at);
+    if (format == nullptr) {
+        return PlanStatus::Refused;
     }
-    // As d88dir lists them: the entries read, up to the end mark.
-    std::vector<Match> matches;
-    const int entries = d88formats::entriesBeforeEndMark<DirectoryEntry>(directory, got);
-    for (int j = 0; j < entries; ++j) {
-        const DirectoryEntry entry = d88formats::entryAt<DirectoryEntry>(directory, j);
-        char name[kNameLength + 1];
-        entryName(entry, name);
-        if (at.target.name == name) {
-            Match m{0, j, {}};
-            std::memcpy(m.bytes, &entry, sizeof entry);
-            matches.push_back(m);
+    keepDirectories(at, *format);
+    FormatEntry entry;
+    if (!findEntry(at, *format, &entry)) {
+        return PlanStatus::Refused;
+    }
+    const int sectors = format->spanSectorCount(entry);
+    const int sectorSize = format->sectorSize;
+    const int64_t capacity = int64_t{std::max(sectors, 0)} * sectorSize;
+    if (at.fileSize > capacity) {
+        d88tools::warn(at.console, at.entry(), kFileDoesNotFit, at.target.fileName.c_str(),
+                       static_cast<long long>(at.fileSize), static_cast<long long>(capacity));
+        return PlanStatus::Refused;
+    }
+    d88formats::SpanWalk walk = format->spanStart(entry);
+    for (int k = 0; k < sectors; ++k) {
+        const SectorAddress s = format->spanStep(&walk);
+        const SectorId id = idOf(s, format->sizeCode);
+        int64_t position = 0;
+        if (!locate(at, s.track, id, sectorSize, &position)) {
+            return PlanStatus::Refused;
         }
+        const int64_t offset = int64_t{k} * sectorSize;
+        const int fileBytes =
+            static_cast<int>(std::clamp<int64_t>(at.fileSize - offset, 0, sectorSize));
+        at.plan->writes.push_back({s.track, id, position, std::min(offset, at.fileSize), fileBytes,
+                                   sectorSize - fileBytes});
     }
-    if (!oneMatch(at, matches)) {
-        return kRefused;
-    }
-    DirectoryEntry entry;
-    std::memcpy(&entry, matches[0].bytes, sizeof entry);
-    const int start = entryStartSector(entry);
-    return planSpan(at, entrySectorCount(entry), kSectorSize, [&](int k, int* track) {
-        const SectorAddress s = logicalSector(start + k);
-        *track = s.track;
-        return idOf(s, kSizeCode);
-    });
-}
-
-int planTitleFile(const Context& at) {
-    using namespace d88title;
-    const TitleLayout* layout = detectLayout(at.image, at.target.disk);
-    if (layout == nullptr) {
-        d88tools::warn(at.console, at.disk(), "%s", kUnknownLayout);
-        return kRefused;
-    }
-    std::vector<Match> matches;
-    for (int j = 0; j < layout->directoryCount; ++j) {
-        const TitleDirectoryPlace& place = layout->directories[j];
-        for (int r = 1; r <= place.bytes / kSectorSize; ++r) {
-            keepSector(at, place.track, {0, 1, static_cast<uint8_t>(r), kSizeCode}, kSectorSize);
-        }
-        uint8_t directory[kMaxDirectoryBytes] = {};
-        const int got = readDirectory(at.image, place, directory);
-        // As d88title extracts them: the entries read, up to the end mark.
-        const int entries = d88formats::entriesBeforeEndMark<TitleDirectoryEntry>(directory, got);
-        for (int i = 0; i < entries; ++i) {
-            const TitleDirectoryEntry entry =
-                d88formats::entryAt<TitleDirectoryEntry>(directory, i);
-            char name[kNameLength + 1];
-            entryName(entry, name);
-            if (filterSelects(at.target.name.c_str(), name)) {
-                Match m{j, i, {}};
-                std::memcpy(m.bytes, &entry, sizeof entry);
-                matches.push_back(m);
-            }
-        }
-    }
-    if (!oneMatch(at, matches)) {
-        return kRefused;
-    }
-    TitleDirectoryEntry entry;
-    std::memcpy(&entry, matches[0].bytes, sizeof entry);
-    const int set = layout->directories[matches[0].directory].set;
-    // The span is walked in order, so each sector follows from the one before.
-    TitleSector next = firstSectorOf(entry);
-    return planSpan(at, entrySectorCount(entry), kSectorSize, [&](int, int* track) {
-        const TitleSectorAddress s = sectorAddress(*layout, set, next);
-        next = sectorAfter(next);
-        *track = s.track;
-        return idOf(s, kSizeCode);
-    });
+    return PlanStatus::Planned;
 }
 
 // Sorted by position, so that any two that share bytes meet: refuses a
@@ -321,31 +303,20 @@ bool writesNoStructure(const Context& at) {
 
 }  // namespace
 
-int makePlan(DiskImage& image, const Target& target, int64_t fileSize, Plan* plan,
-             const d88tools::Console& console) {
+PlanStatus makePlan(DiskImage& image, const Target& target, int64_t fileSize, Plan* plan,
+                    const d88tools::Console& console) {
     *plan = Plan{};
     const Context at{image, target, fileSize, plan, console};
     if (!image.selectDisk(target.disk)) {
         d88tools::warn(console, at.disk(), "%s", kNoSuchDisk);
-        return kRefused;
+        return PlanStatus::Refused;
     }
-    int status = kRefused;
-    switch (target.form) {
-        case Form::Sectors:
-            status = planSectorRun(at);
-            break;
-        case Form::Directory:
-            status = planDirectoryFile(at);
-            break;
-        case Form::Title:
-            status = planTitleFile(at);
-            break;
-    }
-    if (status != kPlanned || !sharesNoData(at) || !writesNoStructure(at)) {
+    const PlanStatus status = target.form == Form::Sectors ? planSectorRun(at) : planFile(at);
+    if (status != PlanStatus::Planned || !sharesNoData(at) || !writesNoStructure(at)) {
         plan->writes.clear();
-        return kRefused;
+        return PlanStatus::Refused;
     }
-    return kPlanned;
+    return PlanStatus::Planned;
 }
 
 }  // namespace d88put

@@ -18,19 +18,19 @@
 namespace d88put {
 
 enum class Form {
-    Sectors,    // a raw run from a track index and sector number, as the cut-out takes it
-    Directory,  // a file of a directory tools' disk
-    Title,      // a file of a 2HD or 2DD layout disk
+    Sectors,  // a raw run from a track index and sector number, as the cut-out takes it
+    File,     // a file of a directory format (directoryformat.h)
 };
 
 struct Target {
     Form form = Form::Sectors;
     int disk = 0;
-    int track = 0;            // Sectors
-    int sector = 0;           // Sectors
-    int directorySector = 2;  // Directory: 2, 5 or 7, by the mode
-    std::string name;         // Directory, Title (upper-cased for Title)
-    std::string fileName;     // FILE as given, for the messages
+    int track = 0;         // Sectors
+    int sector = 0;        // Sectors
+    std::string word;      // File: the formats of this word of the table...
+    std::string mode;      // ...and of this MODE, where the word's formats have one
+    std::string name;      // File: matched byte for byte (upper-cased as the format says)
+    std::string fileName;  // FILE as given, for the messages
     // A first try of a NAME that may be tried again: no entry having it is not reported.
     bool quietWhenNameNotFound = false;
 };
@@ -65,12 +65,11 @@ struct Plan {
 
 // Status of planning: done, or refused with the reason reported through
 // `console` (numbers in decimal, as the command line takes them).
-inline constexpr int kPlanned = 0;
-inline constexpr int kRefused = 1;
+enum class PlanStatus { Planned, Refused };
 
 // Plans the writes of a FILE of fileSize bytes. The image is open; the disk
 // is selected here.
-int makePlan(DiskImage& image, const Target& target, int64_t fileSize, Plan* plan,
-             const d88tools::Console& console);
+PlanStatus makePlan(DiskImage& image, const Target& target, int64_t fileSize, Plan* plan,
+                    const d88tools::Console& console);
 
 }  // namespace d88put

@@ -182,7 +182,7 @@ bool resultReadsBackAsPlanned(DiskImage& original, int image, int result, const 
     // Refusals were told when the plan was made; here they only mean a difference.
     const d88tools::Console silent{quiet, quiet, d88tools::Numbers::Decimal};
     const bool samePlan = makePlan(again, target, static_cast<int64_t>(file.size()), &replanned,
-                                   silent) == kPlanned &&
+                                   silent) == PlanStatus::Planned &&
                           replanned.writes == plan.writes;
     std::fclose(quiet);
     if (!samePlan) {

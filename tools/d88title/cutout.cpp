@@ -36,35 +36,36 @@ int cutOutCommand(int argc, char** argv, DiskImage& image, std::FILE* out, std::
     std::fprintf(out, kCutOutAnnouncement, disk, track, sector, size);
     // Flushed before the output file is written: it may be standard output.
     std::fflush(out);
-    const int result = cutOutSectors(argv[2], image, {track, sector, size}, {console, disk});
-    if (result == kCutOutNoMemory) {
+    const CutOutResult result =
+        cutOutSectors(argv[2], image, {track, sector, size}, {console, disk});
+    if (result == CutOutResult::NoMemory) {
         d88tools::warn(console, {.disk = disk}, "%s", shared::kNoMemory);
         return 1;
     }
-    if (result == kCutOutOutputFailed) {
+    if (result == CutOutResult::OutputFailed) {
         return 1;
     }
-    if (result == kCutOutNegativeSize) {
+    if (result == CutOutResult::NegativeSize) {
         std::fputs(kBadSize, out);
-    } else if (result != kCutOutDone) {
+    } else if (result != CutOutResult::Done) {
         std::fputs(kNoSuchSector, out);
-        std::fprintf(out, "%d\n", result);
+        std::fprintf(out, "%d\n", static_cast<int>(result));
     }
     if (image.readFailed()) {
         d88tools::warn(console, {.disk = disk}, "%s", shared::kReadError);
         // A run cut short by the error is no complete cut.
-        return result == kCutOutDone ? 1 : result;
+        return result == CutOutResult::Done ? 1 : static_cast<int>(result);
     }
-    return result;
+    return static_cast<int>(result);
 }
 
-int cutOutSectors(const char* path, DiskImage& image, const CutOutRun& run,
-                  const CutOutWarnings& warnings) {
+CutOutResult cutOutSectors(const char* path, DiskImage& image, const CutOutRun& run,
+                           const CutOutWarnings& warnings) {
     if (run.sector <= 0) {
-        return kCutOutBadSector;
+        return CutOutResult::BadSector;
     }
     if (run.size < 0) {
-        return kCutOutNegativeSize;
+        return CutOutResult::NegativeSize;
     }
     SectorRun sectors(image, run.track, run.sector);
     // The first track is listed before the output is touched: an image that
@@ -72,7 +73,7 @@ int cutOutSectors(const char* path, DiskImage& image, const CutOutRun& run,
     SectorId found;
     SectorRun::Step step = sectors.current(&found);
     if (step == SectorRun::Step::NoTrack && image.outOfMemory()) {
-        return kCutOutNoMemory;
+        return CutOutResult::NoMemory;
     }
     d88tools::FileIdentity identity;
     const bool identified = image.fileIdentity(&identity.device, &identity.inode);
@@ -81,14 +82,15 @@ int cutOutSectors(const char* path, DiskImage& image, const CutOutRun& run,
         file.createAtUserPath(path, identified ? &identity : nullptr, "d88title");
     if (created != d88tools::OutputStatus::Done) {
         d88tools::warnOutput(warnings.console, {.file = path}, created);
-        return kCutOutOutputFailed;
+        return CutOutResult::OutputFailed;
     }
     uint8_t buffer[d88formats::kLargestPiece];
     int remaining = run.size;
-    int result = kCutOutDone;
+    CutOutResult result = CutOutResult::Done;
     for (;;) {
         if (step != SectorRun::Step::Found) {
-            result = step == SectorRun::Step::NoTrack ? kCutOutNoTrack : kCutOutNoSector;
+            result =
+                step == SectorRun::Step::NoTrack ? CutOutResult::NoTrack : CutOutResult::NoSector;
             break;
         }
         const Place place{.disk = warnings.disk, .track = sectors.track(), .sector = sectors.r()};
@@ -117,7 +119,7 @@ int cutOutSectors(const char* path, DiskImage& image, const CutOutRun& run,
     const d88tools::OutputStatus written = file.finish();
     if (written != d88tools::OutputStatus::Done) {
         d88tools::warnOutput(warnings.console, {.file = path}, written);
-        return kCutOutOutputFailed;
+        return CutOutResult::OutputFailed;
     }
     return result;
 }

@@ -11,16 +11,20 @@
 
 namespace d88title {
 
-// Results of cutOutSectors; 1 to 4 are also the tool's exit status.
-inline constexpr int kCutOutDone = 0;
-inline constexpr int kCutOutNegativeSize = 1;
-inline constexpr int kCutOutBadSector = 2;
-inline constexpr int kCutOutNoTrack = 3;
-inline constexpr int kCutOutNoSector = 4;
-// The output file was refused or could not be written in full (reported).
-inline constexpr int kCutOutOutputFailed = 5;
-// No memory for the image's index: nothing was cut and the output is untouched.
-inline constexpr int kCutOutNoMemory = 6;
+// Results of cutOutSectors. NegativeSize to NoSector are also the tool's exit
+// status, and the cut-out prints the number of the last three: the values
+// are those numbers.
+enum class CutOutResult {
+    Done = 0,
+    NegativeSize = 1,
+    BadSector = 2,  // sector 0 or less
+    NoTrack = 3,    // a track of the run lists no sector
+    NoSector = 4,   // the run's R is not among the sectors listed
+    // The output file was refused or could not be written in full (reported).
+    OutputFailed = 5,
+    // No memory for the image's index: nothing was cut and the output is untouched.
+    NoMemory = 6,
+};
 
 // argv: program, image, output file, disk number, track index, sector number,
 // optionally size (0 or none: one whole sector); argc counts the program.
@@ -46,7 +50,7 @@ struct CutOutWarnings {
 
 // Cuts the run out of the selected disk into the file at `path`, a path the
 // user gave: links are followed, but the image itself is refused.
-int cutOutSectors(const char* path, DiskImage& image, const CutOutRun& run,
-                  const CutOutWarnings& warnings);
+CutOutResult cutOutSectors(const char* path, DiskImage& image, const CutOutRun& run,
+                           const CutOutWarnings& warnings);
 
 }  // namespace d88title

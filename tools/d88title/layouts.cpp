@@ -9,8 +9,8 @@ namespace {
 LayoutResult extractIfDiskZeroHas(DiskImage& image, const TitleLayout& layout, const char* filter,
                                   std::FILE* out, std::FILE* err) {
     image.selectDisk(0);
-    const int code = checkLayout(image, layout);
-    if (code != 0) {
+    const LayoutCheck code = checkLayout(image, layout);
+    if (code != LayoutCheck::Passed) {
         return {code, 0};
     }
     return extractLayoutFiles(image, layout, filter, out, err);
@@ -23,12 +23,11 @@ LayoutResult extractLayoutFiles(DiskImage& image, const TitleLayout& layout, con
     std::fputs(layout.announcement, out);
     const LayoutOutput output(image, out, err);
     int notWritten = 0;
-    for (int j = 0; j < layout.directoryCount; ++j) {
-        const TitleDirectoryPlace& place = layout.directories[j];
-        const LayoutDirectory directory{place.set, place.track, place.bytes, &layout};
-        notWritten += extractDirectory(image, directory, filter, output);
+    const d88formats::DirectoryFormat& format = layoutFormat(layout);
+    for (int j = 0; j < format.directoryCount; ++j) {
+        notWritten += extractDirectory(image, format, j, filter, output);
     }
-    return {0, notWritten};
+    return {LayoutCheck::Passed, notWritten};
 }
 
 LayoutResult extract2HD(DiskImage& image, const char* filter, std::FILE* out, std::FILE* err) {

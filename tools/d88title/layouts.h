@@ -13,9 +13,9 @@
 namespace d88title {
 
 struct LayoutResult {
-    // 0: the disk has the layout and its directories were processed; 1 to 6:
-    // the detection check that failed, by the layout's own numbering.
-    int code;
+    // Passed: the disk has the layout and its directories were processed;
+    // otherwise the detection check that failed.
+    LayoutCheck code;
     // Selected entries whose file was refused or not written in full; each
     // has been reported on `err`.
     int filesNotWritten;

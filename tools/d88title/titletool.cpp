@@ -22,9 +22,10 @@ constexpr int kLayoutDisk = 0;
 
 int extractLayout(DiskImage& image, const char* filter, const Console& console) {
     const TitleLayout* layout = detectLayout(image, kLayoutDisk);
-    const LayoutResult result =
-        layout != nullptr ? extractLayoutFiles(image, *layout, filter, console.out, console.err)
-                          : LayoutResult{1, 0};
+    const int filesNotWritten =
+        layout != nullptr
+            ? extractLayoutFiles(image, *layout, filter, console.out, console.err).filesNotWritten
+            : 0;
     if (image.outOfMemory()) {
         // Without the index no track can be read: the disk is not of an
         // unknown layout, it could not be looked at.
@@ -32,10 +33,10 @@ int extractLayout(DiskImage& image, const char* filter, const Console& console) 
         return 1;
     }
     int status = 0;
-    if (result.code != 0) {
+    if (layout == nullptr) {
         std::fputs(kUnsupportedFormat, console.out);
         status = 1;
-    } else if (result.filesNotWritten != 0) {
+    } else if (filesNotWritten != 0) {
         status = 1;
     }
     // The disk was selected once for the detection of both layouts and the

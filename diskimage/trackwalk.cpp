@@ -1,13 +1,12 @@
 #include "trackwalk.h"
 
-#include <sys/random.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <ctime>
 
 #include "d88format.h"
+#include "files.h"
 
 namespace d88 {
 
@@ -25,7 +24,7 @@ uint64_t mix(uint64_t x) {
 uint64_t processSeed() {
     static const uint64_t seed = [] {
         uint64_t s = 0;
-        if (::getrandom(&s, sizeof s, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof s)) {
+        if (!sysio::randomBytes(&s, sizeof s)) {
             s = mix(reinterpret_cast<uintptr_t>(&s) ^ static_cast<uint64_t>(std::time(nullptr)));
         }
         return s;

@@ -57,14 +57,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     resultFile.write(nullptr, 0);
-    if (!d88put::writeResult(imageFile.fd(), resultFile.fd(), plan, file) ||
-        !d88put::resultMatchesImageAndPlan(imageFile.fd(), resultFile.fd(), plan, file)) {
+    if (!d88put::writeResult(sysio::FileHandle{imageFile.fd()}, sysio::FileHandle{resultFile.fd()},
+                             plan, file) ||
+        !d88put::resultMatchesImageAndPlan(sysio::FileHandle{imageFile.fd()},
+                                           sysio::FileHandle{resultFile.fd()}, plan, file)) {
         std::fprintf(stderr, "the result is not the image with the plan laid over it\n");
         std::abort();
     }
     // A plan writes no byte of the structure, so the result's walks are the
     // image's: it must make the same plan and read the planned bytes back.
-    if (!d88put::resultReadsBackAsPlanned(image, imageFile.fd(), resultFile.fd(), resultFile.path(),
+    if (!d88put::resultReadsBackAsPlanned(image, sysio::FileHandle{imageFile.fd()},
+                                          sysio::FileHandle{resultFile.fd()}, resultFile.path(),
                                           target, plan, file)) {
         std::fprintf(stderr, "the result does not read back as planned\n");
         std::abort();

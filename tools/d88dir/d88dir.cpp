@@ -139,7 +139,7 @@ int runDisks(DirectorySector variant, int argc, char** argv, DiskImage& image,
         return 1;
     }
     d88tools::FileIdentity identity;
-    const bool identified = image.fileIdentity(&identity.device, &identity.inode);
+    const bool identified = image.fileIdentity(&identity);
     const Run run{image, console, identified ? &identity : nullptr};
     // A read error ends the chain of disks; the disk that could not be read
     // is the one after the last found.

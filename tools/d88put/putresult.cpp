@@ -1,10 +1,6 @@
 #include "putresult.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -16,48 +12,23 @@ namespace {
 constexpr size_t kBlock = size_t{1} << 16;
 
 // Reads up to `length` bytes at `position`; fewer only at the end of the file.
-bool readAt(int fd, int64_t position, uint8_t* buffer, size_t length, size_t* got) {
-    *got = 0;
-    while (*got < length) {
-        const ssize_t n = ::pread(fd, buffer + *got, length - *got,
-                                  static_cast<off_t>(position + static_cast<int64_t>(*got)));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            return false;
-        }
-        if (n == 0) {
-            break;
-        }
-        *got += static_cast<size_t>(n);
-    }
-    return true;
+bool readAt(sysio::FileHandle file, int64_t position, uint8_t* buffer, size_t length, size_t* got) {
+    bool failed = false;
+    *got = static_cast<size_t>(
+        sysio::readInFullAt(file, position, buffer, static_cast<int64_t>(length), &failed));
+    return !failed;
 }
 
-bool writeAt(int fd, int64_t position, const uint8_t* data, size_t length) {
-    size_t done = 0;
-    while (done < length) {
-        const ssize_t n = ::pwrite(fd, data + done, length - done,
-                                   static_cast<off_t>(position + static_cast<int64_t>(done)));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
+bool writeAt(sysio::FileHandle file, int64_t position, const uint8_t* data, size_t length) {
+    return sysio::writeInFullAt(file, position, data, length);
 }
 
 // Byte i of what the write puts into its sector: FILE's bytes, then zeros.
-uint8_t plannedByte(const SectorWrite& w, const std::vector<uint8_t>& file, int64_t i) {
+uint8_t plannedByte(const SectorWrite& w, FileBytes file, int64_t i) {
     return i < w.fileBytes ? file[static_cast<size_t>(w.fileOffset + i)] : 0;
 }
 
-void fillPlanned(const SectorWrite& w, const std::vector<uint8_t>& file, int64_t from, int64_t to,
-                 uint8_t* out) {
+void fillPlanned(const SectorWrite& w, FileBytes file, int64_t from, int64_t to, uint8_t* out) {
     for (int64_t i = from; i < to; ++i) {
         *out++ = plannedByte(w, file, i);
     }
@@ -77,19 +48,19 @@ std::vector<const SectorWrite*> byPosition(const Plan& plan) {
 }  // namespace
 
 // Block by block: the result against the image with the plan laid over it.
-bool resultMatchesImageAndPlan(int image, int result, const Plan& plan,
-                               const std::vector<uint8_t>& file) {
-    struct stat imageStat {};
-    struct stat resultStat {};
-    if (::fstat(image, &imageStat) != 0 || ::fstat(result, &resultStat) != 0 ||
-        imageStat.st_size != resultStat.st_size) {
+bool resultMatchesImageAndPlan(sysio::FileHandle image, sysio::FileHandle result, const Plan& plan,
+                               FileBytes file) {
+    sysio::FileInfo imageInfo;
+    sysio::FileInfo resultInfo;
+    if (!sysio::fileInfo(image, &imageInfo) || !sysio::fileInfo(result, &resultInfo) ||
+        imageInfo.size != resultInfo.size) {
         return false;
     }
     const std::vector<const SectorWrite*> sorted = byPosition(plan);
     const std::unique_ptr<uint8_t[]> expected(new uint8_t[kBlock]);
     const std::unique_ptr<uint8_t[]> actual(new uint8_t[kBlock]);
     size_t next = 0;  // the first write that does not end before this block
-    for (int64_t at = 0; at < imageStat.st_size;) {
+    for (int64_t at = 0; at < imageInfo.size;) {
         size_t got = 0;
         size_t resultGot = 0;
         if (!readAt(image, at, expected.get(), kBlock, &got) ||
@@ -120,7 +91,7 @@ bool resultMatchesImageAndPlan(int image, int result, const Plan& plan,
 namespace {
 
 // Whether both files hold the same header of a disk at `position`.
-bool sameDiskHeader(int image, int result, int64_t position) {
+bool sameDiskHeader(sysio::FileHandle image, sysio::FileHandle result, int64_t position) {
     uint8_t before[sizeof(DiskHeader)];
     uint8_t after[sizeof(DiskHeader)];
     size_t got = 0;
@@ -136,7 +107,8 @@ bool sameDiskHeader(int image, int result, int64_t position) {
 // the image's bytes outside the planned data (resultMatchesImageAndPlan),
 // so where no planned data holds a part of either, every header has the
 // image's bytes.
-bool sameStructure(DiskImage& original, DiskImage& again, int image, int result, const Plan& plan) {
+bool sameStructure(DiskImage& original, DiskImage& again, sysio::FileHandle image,
+                   sysio::FileHandle result, const Plan& plan) {
     if (original.diskCount() != again.diskCount()) {
         return false;
     }
@@ -161,9 +133,9 @@ bool sameStructure(DiskImage& original, DiskImage& again, int image, int result,
 
 }  // namespace
 
-bool resultReadsBackAsPlanned(DiskImage& original, int image, int result, const char* resultPath,
-                              const Target& target, const Plan& plan,
-                              const std::vector<uint8_t>& file) {
+bool resultReadsBackAsPlanned(DiskImage& original, sysio::FileHandle image,
+                              sysio::FileHandle result, const char* resultPath,
+                              const Target& target, const Plan& plan, FileBytes file) {
     std::FILE* quiet = std::fopen("/dev/null", "w");
     if (quiet == nullptr) {
         return false;
@@ -204,7 +176,8 @@ bool resultReadsBackAsPlanned(DiskImage& original, int image, int result, const 
     return !again.readFailed() && !again.outOfMemory();
 }
 
-bool writeResult(int image, int result, const Plan& plan, const std::vector<uint8_t>& file) {
+bool writeResult(sysio::FileHandle image, sysio::FileHandle result, const Plan& plan,
+                 FileBytes file) {
     const std::unique_ptr<uint8_t[]> block(new uint8_t[kBlock]);
     for (int64_t at = 0;;) {
         size_t got = 0;
@@ -237,8 +210,9 @@ bool writeResult(int image, int result, const Plan& plan, const std::vector<uint
     return true;
 }
 
-bool resultIsAsPlanned(DiskImage& original, int image, int result, const char* resultPath,
-                       const Target& target, const Plan& plan, const std::vector<uint8_t>& file) {
+bool resultIsAsPlanned(DiskImage& original, sysio::FileHandle image, sysio::FileHandle result,
+                       const char* resultPath, const Target& target, const Plan& plan,
+                       FileBytes file) {
     return resultMatchesImageAndPlan(image, result, plan, file) &&
            resultReadsBackAsPlanned(original, image, result, resultPath, target, plan, file);
 }

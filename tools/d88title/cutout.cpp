@@ -75,7 +75,7 @@ int cutOutSectors(const char* path, DiskImage& image, const CutOutRun& run,
         return kCutOutNoMemory;
     }
     d88tools::FileIdentity identity;
-    const bool identified = image.fileIdentity(&identity.device, &identity.inode);
+    const bool identified = image.fileIdentity(&identity);
     d88tools::OutputFile file;
     const d88tools::OutputStatus created =
         file.createAtUserPath(path, identified ? &identity : nullptr, "d88title");

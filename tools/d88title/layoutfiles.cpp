@@ -82,6 +82,6 @@ int extractDirectory(DiskImage& image, const LayoutDirectory& directory, const c
 
 LayoutOutput::LayoutOutput(DiskImage& image, std::FILE* out, std::FILE* err)
     : console{out, err, d88tools::Numbers::Decimal},
-      imageIdentity(image.fileIdentity(&identity.device, &identity.inode) ? &identity : nullptr) {}
+      imageIdentity(image.fileIdentity(&identity) ? &identity : nullptr) {}
 
 }  // namespace d88title

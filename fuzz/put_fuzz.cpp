@@ -57,18 +57,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     resultFile.write(nullptr, 0);
-    if (!d88put::writeResult(sysio::FileHandle{imageFile.fd()}, sysio::FileHandle{resultFile.fd()},
-                             plan, file) ||
-        !d88put::resultMatchesImageAndPlan(sysio::FileHandle{imageFile.fd()},
-                                           sysio::FileHandle{resultFile.fd()}, plan, file)) {
+    const sysio::FileHandle imageHandle{imageFile.fd()};
+    const sysio::FileHandle resultHandle{resultFile.fd()};
+    if (d88put::writeResult(imageHandle, resultHandle, plan, file) !=
+            d88put::ResultWrite::Written ||
+        d88put::resultMatchesImageAndPlan(imageHandle, resultHandle, plan, file) !=
+            d88put::ResultCheck::AsPlanned) {
         std::fprintf(stderr, "the result is not the image with the plan laid over it\n");
         std::abort();
     }
     // A plan writes no byte of the structure, so the result's walks are the
     // image's: it must make the same plan and read the planned bytes back.
-    if (!d88put::resultReadsBackAsPlanned(image, sysio::FileHandle{imageFile.fd()},
-                                          sysio::FileHandle{resultFile.fd()}, resultFile.path(),
-                                          target, plan, file)) {
+    if (d88put::resultReadsBackAsPlanned(image, imageHandle, resultHandle, resultFile.path(),
+                                         target, plan, file) != d88put::ResultCheck::AsPlanned) {
         std::fprintf(stderr, "the result does not read back as planned\n");
         std::abort();
     }

@@ -231,7 +231,8 @@ TEST_F(ResultCheck, AChangedByteAnywhereFailsTheCheck) {
         const int out = open(path("result.d88").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
         ASSERT_GE(in, 0);
         ASSERT_GE(out, 0);
-        ASSERT_TRUE(d88put::writeResult(sysio::FileHandle{in}, sysio::FileHandle{out}, plan, file));
+        ASSERT_EQ(d88put::writeResult(sysio::FileHandle{in}, sysio::FileHandle{out}, plan, file),
+                  d88put::ResultWrite::Written);
         if (c.position != 0) {
             uint8_t byte = 0;
             ASSERT_EQ(pread(out, &byte, 1, static_cast<off_t>(c.position)), 1);
@@ -240,7 +241,7 @@ TEST_F(ResultCheck, AChangedByteAnywhereFailsTheCheck) {
         }
         EXPECT_EQ(d88put::resultIsAsPlanned(image, sysio::FileHandle{in}, sysio::FileHandle{out},
                                             path("result.d88").c_str(), target, plan, file),
-                  c.asPlanned);
+                  c.asPlanned ? d88put::ResultCheck::AsPlanned : d88put::ResultCheck::Differs);
         close(in);
         close(out);
     }
@@ -269,12 +270,14 @@ TEST_F(ResultCheck, AResultWhoseWritesHoldARecordHeaderDoesNotReadBack) {
     const int out = open(path("result.d88").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
     ASSERT_GE(in, 0);
     ASSERT_GE(out, 0);
-    ASSERT_TRUE(d88put::writeResult(sysio::FileHandle{in}, sysio::FileHandle{out}, plan, file));
-    EXPECT_TRUE(d88put::resultMatchesImageAndPlan(sysio::FileHandle{in}, sysio::FileHandle{out},
-                                                  plan, file));
-    EXPECT_FALSE(d88put::resultReadsBackAsPlanned(image, sysio::FileHandle{in},
-                                                  sysio::FileHandle{out},
-                                                  path("result.d88").c_str(), target, plan, file));
+    ASSERT_EQ(d88put::writeResult(sysio::FileHandle{in}, sysio::FileHandle{out}, plan, file),
+              d88put::ResultWrite::Written);
+    EXPECT_EQ(d88put::resultMatchesImageAndPlan(sysio::FileHandle{in}, sysio::FileHandle{out}, plan,
+                                                file),
+              d88put::ResultCheck::AsPlanned);
+    EXPECT_EQ(d88put::resultReadsBackAsPlanned(image, sysio::FileHandle{in}, sysio::FileHandle{out},
+                                               path("result.d88").c_str(), target, plan, file),
+              d88put::ResultCheck::Differs);
     close(in);
     close(out);
 }

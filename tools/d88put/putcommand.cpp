@@ -262,17 +262,29 @@ int replaceWithResult(const char* target, OpenImage& image, const Target& what, 
         }
         return kRefusedStatus;
     }
-    if (!writeResult(image.file, result.file(), plan, file)) {
-        d88tools::warnOutput(console, place, OutputStatus::WriteFailed);
-        return kRefusedStatus;
+    switch (writeResult(image.file, result.file(), plan, file)) {
+        case ResultWrite::Written:
+            break;
+        case ResultWrite::Failed:
+            d88tools::warnOutput(console, place, OutputStatus::WriteFailed);
+            return kRefusedStatus;
+        case ResultWrite::NoMemory:
+            d88tools::warn(console, place, "%s", shared::kNoMemory);
+            return kRefusedStatus;
     }
     if (hooks != nullptr && hooks->afterWrite) {
         hooks->afterWrite(result.file());
     }
-    if (!resultIsAsPlanned(image.reader, image.file, result.file(), result.temporaryPath(), what,
-                           plan, file)) {
-        d88tools::warn(console, place, "%s", kVerifyFailed);
-        return kResultDiffers;
+    switch (resultIsAsPlanned(image.reader, image.file, result.file(), result.temporaryPath(), what,
+                              plan, file)) {
+        case ResultCheck::AsPlanned:
+            break;
+        case ResultCheck::Differs:
+            d88tools::warn(console, place, "%s", kVerifyFailed);
+            return kResultDiffers;
+        case ResultCheck::NoMemory:
+            d88tools::warn(console, place, "%s", shared::kNoMemory);
+            return kRefusedStatus;
     }
     if (hooks != nullptr && hooks->beforeCommit) {
         hooks->beforeCommit();

@@ -9,6 +9,7 @@
 #include "diskimage.h"
 #include "fileidentity.h"
 #include "files.h"
+#include "imageopening.h"
 #include "numberarg.h"
 #include "putmessages.h"
 #include "putplan.h"
@@ -185,39 +186,18 @@ void printPlan(const Target& target, const Plan& plan, std::FILE* out) {
 // The image opened twice: as a file to copy, and through the reader; both
 // the same file, whose identity no output may have but through --in-place.
 struct OpenImage {
-    sysio::FileHandle file;
-    sysio::FileInfo info;
     DiskImage reader;
-    d88tools::FileIdentity identity;
-    ~OpenImage() { sysio::closeFile(&file); }
+    d88tools::ImageFile file;
 };
 
 bool openImage(const char* path, OpenImage* image, const Console& console) {
-    const Place place{.file = path};
-    image->file = sysio::openToRead(path);
-    if (!image->file.isOpen() || !sysio::fileInfo(image->file, &image->info)) {
-        d88tools::warn(console, place, "%s", kImageOpenFailed);
-        return false;
-    }
-    // The result is a copy of the image: a pipe cannot be read a second time.
-    if (image->info.kind != sysio::FileKind::Regular) {
-        d88tools::warn(console, place, "%s", kImageNotRegular);
-        return false;
-    }
-    if (!image->reader.open(path)) {
-        d88tools::warn(console, place, "%s",
-                       image->reader.outOfMemory() ? shared::kNoMemory : kImageOpenFailed);
+    const d88tools::ImageOpenWords words{kImageOpenFailed, d88tools::ImageOpenWords::Form::Warning,
+                                         kImageNotRegular};
+    if (!d88tools::openImage(image->reader, path, words, console, &image->file)) {
         return false;
     }
     // The plan is checked against where the structure lies.
     image->reader.wantStructure();
-    // A file renamed over the path between the two opens would be copied
-    // while another is read.
-    if (!image->reader.fileIdentity(&image->identity) ||
-        !sysio::sameFile(image->info.identity, image->identity)) {
-        d88tools::warn(console, place, "%s", kImageOpenFailed);
-        return false;
-    }
     return true;
 }
 
@@ -228,7 +208,7 @@ bool openImage(const char* path, OpenImage* image, const Console& console) {
 bool outputMayBeReplaced(const char* output, const char* file, const OpenImage& image,
                          const Console& console) {
     const Place place{.file = output};
-    if (d88tools::pathIsFile(output, image.identity)) {
+    if (d88tools::pathIsFile(output, image.file.identity)) {
         d88tools::warnOutput(console, place, OutputStatus::SameFileAsImage);
         d88tools::warn(console, {}, "%s", kUseInPlace);
         return false;
@@ -262,7 +242,7 @@ int replaceWithResult(const char* target, OpenImage& image, const Target& what, 
         }
         return kRefusedStatus;
     }
-    switch (writeResult(image.file, result.file(), plan, file)) {
+    switch (writeResult(image.file.copy, result.file(), plan, file)) {
         case ResultWrite::Written:
             break;
         case ResultWrite::Failed:
@@ -275,8 +255,8 @@ int replaceWithResult(const char* target, OpenImage& image, const Target& what, 
     if (hooks != nullptr && hooks->afterWrite) {
         hooks->afterWrite(result.file());
     }
-    switch (resultIsAsPlanned(image.reader, image.file, result.file(), result.temporaryPath(), what,
-                              plan, file)) {
+    switch (resultIsAsPlanned(image.reader, image.file.copy, result.file(), result.temporaryPath(),
+                              what, plan, file)) {
         case ResultCheck::AsPlanned:
             break;
         case ResultCheck::Differs:
@@ -319,7 +299,7 @@ int run(const Options& options, const Console& console, const PutHooks* hooks) {
     // FILE may be no larger than the image, or it could be written nowhere:
     // a larger regular file is not read, and a stream no further than one
     // byte beyond.
-    const int64_t imageSize = image.info.size;
+    const int64_t imageSize = image.file.size;
     sysio::WholeInput file;
     switch (sysio::readWholeInput(target.fileName.c_str(), imageSize, sysio::InputLength::ToItsEnd,
                                   &file)) {
@@ -351,12 +331,8 @@ int run(const Options& options, const Console& console, const PutHooks* hooks) {
     }
     Plan plan;
     const int planned = makePlan(image.reader, target, fileSize, &plan, console);
-    if (image.reader.outOfMemory()) {
-        d88tools::warn(console, {.disk = target.disk}, "%s", shared::kNoMemory);
-        return kRefusedStatus;
-    }
-    if (image.reader.readFailed()) {
-        d88tools::warn(console, {.disk = target.disk}, "%s", shared::kReadError);
+    if (d88tools::toldNoMemory(image.reader, console, {.disk = target.disk}) ||
+        d88tools::toldReadError(image.reader, console, {.disk = target.disk})) {
         return kRefusedStatus;
     }
     if (planned != kPlanned) {

@@ -26,6 +26,18 @@ using sysio::InputRead;
 
 constexpr int64_t kBound = 1000;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 Bytes pattern(size_t size) {
     Bytes bytes(size);
     for (size_t i = 0; i < size; ++i) {
@@ -262,9 +274,9 @@ TEST(ReadErrors, AreReadErrors) {
 // Where the memory cannot be had, that is the result: a child process
 // whose address space is capped reads inputs larger than the cap.
 TEST(Memory, LackingIsAResult) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the sanitizer reserves more address space than the cap allows";
-#endif
+    if (kAddressSanitizer) {
+        GTEST_SKIP() << "the sanitizer reserves more address space than the cap allows";
+    }
     d88test::ScratchDir dir;
     const std::string large = dir.file("large");
     const int fd = open(large.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);

@@ -20,7 +20,7 @@ class ReadAhead {
         fileEnd_ = INT64_MAX;
     }
 
-    // Reads up to length bytes at position from the descriptor, through the
+    // Reads up to length bytes at position from the file, through the
     // block when they fit in one; returns the bytes got, fewer at the end of
     // the file. `failed` is set when a read error cut the bytes short.
     int64_t read(sysio::FileHandle file, int64_t position, uint8_t* buffer, int64_t length,

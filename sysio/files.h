@@ -109,6 +109,9 @@ bool seekToStart(FileHandle file);
 // on (its fclose closes it); null, with the file still open, when none can
 // be had.
 std::FILE* streamForWriting(FileHandle file);
+// A stream that takes whatever is written to it and keeps none of it (the
+// system's null device), to be closed with fclose; null when none can be had.
+std::FILE* discardingStream();
 
 // ---- What a file is ----
 

@@ -257,6 +257,10 @@ std::FILE* streamForWriting(FileHandle file) {
     return ::fdopen(fd(file), "wb");
 }
 
+std::FILE* discardingStream() {
+    return std::fopen("/dev/null", "w");
+}
+
 bool fileInfo(FileHandle file, FileInfo* info) {
     struct stat st;
     if (!file.isOpen() || ::fstat(fd(file), &st) != 0) {

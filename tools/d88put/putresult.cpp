@@ -150,7 +150,7 @@ bool sameStructure(DiskImage& original, DiskImage& again, sysio::FileHandle imag
 ResultCheck resultReadsBackAsPlanned(DiskImage& original, sysio::FileHandle image,
                                      sysio::FileHandle result, const char* resultPath,
                                      const Target& target, const Plan& plan, FileBytes file) {
-    std::FILE* quiet = std::fopen("/dev/null", "w");
+    std::FILE* quiet = sysio::discardingStream();
     if (quiet == nullptr) {
         return ResultCheck::Differs;
     }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "imageopening.h"
 #include "numberarg.h"
 #include "outputfile.h"
 #include "sectorrun.h"
@@ -50,8 +51,7 @@ int cutOutCommand(int argc, char** argv, DiskImage& image, std::FILE* out, std::
         std::fputs(kNoSuchSector, out);
         std::fprintf(out, "%d\n", result);
     }
-    if (image.readFailed()) {
-        d88tools::warn(console, {.disk = disk}, "%s", shared::kReadError);
+    if (d88tools::toldReadError(image, console, {.disk = disk})) {
         // A run cut short by the error is no complete cut.
         return result == kCutOutDone ? 1 : result;
     }

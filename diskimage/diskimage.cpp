@@ -75,8 +75,8 @@ bool DiskImage::close() {
     return true;
 }
 
-bool DiskImage::fileIdentity(dev_t* device, ino_t* inode) const {
-    return source_.identity(device, inode);
+bool DiskImage::fileIdentity(sysio::FileIdentity* identity) const {
+    return source_.identity(identity);
 }
 
 DiskImage::TrackTable DiskImage::trackTableOf(const DiskHeader& header) {

@@ -16,13 +16,12 @@
 // An image that is a stream (a pipe) is held whole in memory.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
 #include "d88format.h"
+#include "files.h"
 #include "growablearray.h"
 #include "imagesource.h"
 
@@ -101,9 +100,9 @@ class DiskImage {
     const char* diskName() const { return diskName_; }
     int mediaType() const { return mediaType_; }
 
-    // The device and inode of the open image file, so that a tool can refuse
-    // to write over the image it reads; false when no file is open.
-    bool fileIdentity(dev_t* device, ino_t* inode) const;
+    // The identity of the open image file, so that a tool can refuse to
+    // write over the image it reads; false when no file is open.
+    bool fileIdentity(sysio::FileIdentity* identity) const;
 
     // Whether reading the file failed (an error of the file or the device,
     // not its end) in what was read since the last open or selectDisk: the

@@ -1,8 +1,8 @@
 #include "grouptable.h"
 
-#include <sys/random.h>
-
 #include <ctime>
+
+#include "files.h"
 
 namespace d88 {
 
@@ -20,7 +20,7 @@ uint64_t mix(uint64_t x) {
 uint64_t GroupTable::processSeed() {
     static const uint64_t seed = [] {
         uint64_t s = 0;
-        if (::getrandom(&s, sizeof s, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof s)) {
+        if (!sysio::randomBytes(&s, sizeof s)) {
             s = mix(reinterpret_cast<uintptr_t>(&s) ^ static_cast<uint64_t>(std::time(nullptr)));
         }
         return s;

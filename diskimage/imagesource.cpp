@@ -1,11 +1,6 @@
 #include "imagesource.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -15,24 +10,24 @@ namespace {
 
 constexpr int64_t kFirstStreamChunk = 1 << 20;
 
-bool seeks(const struct stat& st) {
-    return S_ISREG(st.st_mode) || S_ISBLK(st.st_mode);
+bool seeks(const sysio::FileInfo& info) {
+    return info.kind == sysio::FileKind::Regular || info.kind == sysio::FileKind::BlockDevice;
 }
 
 }  // namespace
 
 ImageSource::OpenResult ImageSource::open(const char* path) {
     close();
-    fd_ = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) {
+    file_ = sysio::openToRead(path);
+    if (!file_.isOpen()) {
         return OpenResult::CannotOpen;
     }
-    struct stat st;
-    if (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
+    sysio::FileInfo info;
+    if (!sysio::fileInfo(file_, &info) || info.kind == sysio::FileKind::Directory) {
         close();
         return OpenResult::CannotOpen;
     }
-    if (seeks(st)) {
+    if (seeks(info)) {
         return OpenResult::Opened;
     }
     const OpenResult result = readStream();
@@ -63,15 +58,11 @@ ImageSource::OpenResult ImageSource::readStream() {
             bytes = more;
             capacity = grown;
         }
-        const ssize_t n =
-            ::read(fd_, bytes + streamLength_, static_cast<size_t>(capacity - streamLength_));
-        if (n > 0) {
-            streamLength_ += n;
-        } else if (n == 0) {
-            break;
-        } else if (errno != EINTR) {
-            streamFailed_ = true;
-            break;
+        const int64_t wanted = capacity - streamLength_;
+        const int64_t got = sysio::readInFull(file_, bytes + streamLength_, wanted, &streamFailed_);
+        streamLength_ += got;
+        if (got < wanted) {
+            break;  // the end of the stream, or a read error
         }
     }
     if (streamFailed_ && streamLength_ == 0) {
@@ -83,10 +74,7 @@ ImageSource::OpenResult ImageSource::readStream() {
 }
 
 void ImageSource::close() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
+    sysio::closeFile(&file_);
     std::free(stream_);
     stream_ = nullptr;
     streamLength_ = 0;
@@ -95,12 +83,12 @@ void ImageSource::close() {
 }
 
 int64_t ImageSource::read(int64_t position, void* buffer, int64_t length, bool* failed) {
-    if (fd_ < 0 || length <= 0 || position < 0) {
+    if (!file_.isOpen() || length <= 0 || position < 0) {
         return 0;
     }
     auto* out = static_cast<uint8_t*>(buffer);
     if (stream_ == nullptr) {
-        return readAhead_.read(fd_, position, out, length, failed);
+        return readAhead_.read(file_, position, out, length, failed);
     }
     const int64_t got = std::max<int64_t>(0, std::min(length, streamLength_ - position));
     std::memcpy(out, stream_ + std::min(position, streamLength_), static_cast<size_t>(got));
@@ -111,28 +99,27 @@ int64_t ImageSource::read(int64_t position, void* buffer, int64_t length, bool* 
 }
 
 int64_t ImageSource::readFresh(int64_t position, void* buffer, int64_t length, bool* failed) {
-    if (stream_ != nullptr || fd_ < 0 || length <= 0 || position < 0) {
+    if (stream_ != nullptr || !file_.isOpen() || length <= 0 || position < 0) {
         return read(position, buffer, length, failed);
     }
-    return readFully(fd_, position, static_cast<uint8_t*>(buffer), length, failed);
+    return sysio::readInFullAt(file_, position, buffer, length, failed);
 }
 
 int64_t ImageSource::size() const {
-    if (stream_ != nullptr || fd_ < 0) {
+    if (stream_ != nullptr || !file_.isOpen()) {
         return streamLength_;
     }
     // A block device has no size in its status; its end is where a seek lands.
-    const off_t end = ::lseek(fd_, 0, SEEK_END);
-    return end < 0 ? 0 : static_cast<int64_t>(end);
+    const int64_t end = sysio::seekToEnd(file_);
+    return end < 0 ? 0 : end;
 }
 
-bool ImageSource::identity(dev_t* device, ino_t* inode) const {
-    struct stat st;
-    if (fd_ < 0 || ::fstat(fd_, &st) != 0) {
+bool ImageSource::identity(sysio::FileIdentity* identity) const {
+    sysio::FileInfo info;
+    if (!sysio::fileInfo(file_, &info)) {
         return false;
     }
-    *device = st.st_dev;
-    *inode = st.st_ino;
+    *identity = info.identity;
     return true;
 }
 

@@ -4,10 +4,9 @@
 // images out of archives and the reader needs to go back and forth.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
 
+#include "files.h"
 #include "readahead.h"
 
 namespace d88 {
@@ -29,7 +28,7 @@ class ImageSource {
     // that fails before its first byte, or that is too long, cannot be opened.
     OpenResult open(const char* path);
     void close();
-    bool isOpen() const { return fd_ >= 0; }
+    bool isOpen() const { return file_.isOpen(); }
 
     // Reads up to length bytes at position; fewer at the end of the image.
     // `failed` is set when a read error, not the end of the image, cut them
@@ -53,12 +52,12 @@ class ImageSource {
 
     // The image's length in bytes as it stands now.
     int64_t size() const;
-    bool identity(dev_t* device, ino_t* inode) const;
+    bool identity(sysio::FileIdentity* identity) const;
 
   private:
     OpenResult readStream();
 
-    int fd_ = -1;
+    sysio::FileHandle file_;
     // The stream's bytes (malloc'd), for an image that cannot seek; null for a file.
     uint8_t* stream_ = nullptr;
     int64_t streamLength_ = 0;

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "files.h"
+
 namespace d88 {
 
 class ReadAhead {
@@ -18,10 +20,11 @@ class ReadAhead {
         fileEnd_ = INT64_MAX;
     }
 
-    // Reads up to length bytes at position from the descriptor, through the
+    // Reads up to length bytes at position from the file, through the
     // block when they fit in one; returns the bytes got, fewer at the end of
     // the file. `failed` is set when a read error cut the bytes short.
-    int64_t read(int fd, int64_t position, uint8_t* buffer, int64_t length, bool* failed);
+    int64_t read(sysio::FileHandle file, int64_t position, uint8_t* buffer, int64_t length,
+                 bool* failed);
 
     // The `length` bytes at `position` where the block holds them all, else
     // null: the walks read most headers from the block, and this way without
@@ -41,8 +44,5 @@ class ReadAhead {
     int64_t fileEnd_ = INT64_MAX;
     uint8_t block_[kBlockSize];
 };
-
-// Reads until length bytes are got, the file ends or a read fails.
-int64_t readFully(int fd, int64_t position, uint8_t* buffer, int64_t length, bool* failed);
 
 }  // namespace d88

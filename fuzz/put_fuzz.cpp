@@ -177,14 +177,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     resultFile.write(nullptr, 0);
-    if (!d88put::writeResult(imageFile.fd(), resultFile.fd(), plan, file) ||
-        !d88put::resultMatchesImageAndPlan(imageFile.fd(), resultFile.fd(), plan, file)) {
+    const sysio::FileHandle imageHandle{imageFile.fd()};
+    const sysio::FileHandle resultHandle{resultFile.fd()};
+    if (d88put::writeResult(imageHandle, resultHandle, plan, file) !=
+            d88put::ResultWrite::Written ||
+        d88put::resultMatchesImageAndPlan(imageHandle, resultHandle, plan, file) !=
+            d88put::ResultCheck::AsPlanned) {
         fault("the result is not the image with the plan laid over it");
     }
     // A plan writes no byte of the structure, so the result's walks are the
     // image's: it must make the same plan and read the planned bytes back.
-    if (!d88put::resultReadsBackAsPlanned(image, imageFile.fd(), resultFile.fd(), resultFile.path(),
-                                          target, plan, file)) {
+    if (d88put::resultReadsBackAsPlanned(image, imageHandle, resultHandle, resultFile.path(),
+                                         target, plan, file) != d88put::ResultCheck::AsPlanned) {
         fault("the result does not read back as planned");
     }
     if (modelHolds && contentsOf(resultFile) != modelledResult(data, size, *modelled, file)) {

@@ -67,10 +67,10 @@ TEST_F(Replacement, TheTemporaryFileStandsBesideTheTargetUntilTheCommit) {
     const std::string temporary = replacement.temporaryPath();
     EXPECT_EQ(temporary, path(".d88put-" + std::to_string(::getpid()) + "-0.tmp"));
     EXPECT_STREQ(replacement.replacedPath(), path("target").c_str());
-    ASSERT_EQ(::write(replacement.descriptor(), kNew.data(), kNew.size()),
+    ASSERT_EQ(::write(static_cast<int>(replacement.file().native), kNew.data(), kNew.size()),
               static_cast<ssize_t>(kNew.size()));
     char back[64] = {};
-    ASSERT_EQ(::pread(replacement.descriptor(), back, sizeof back, 0),
+    ASSERT_EQ(::pread(static_cast<int>(replacement.file().native), back, sizeof back, 0),
               static_cast<ssize_t>(kNew.size()))
         << "the caller can read what it wrote";
     EXPECT_EQ(back, kNew);
@@ -87,7 +87,7 @@ TEST_F(Replacement, AbortAndDestructionLeaveTheTargetAsItWas) {
     {
         PendingReplacement replacement;
         ASSERT_EQ(replacement.begin(path("target").c_str(), "d88put"), OutputStatus::Done);
-        ASSERT_EQ(::write(replacement.descriptor(), "x", 1), 1);
+        ASSERT_EQ(::write(static_cast<int>(replacement.file().native), "x", 1), 1);
         replacement.abort();
         EXPECT_EQ(dir.entries(), (Entries{{"target", "file:old"}}));
         EXPECT_EQ(replacement.commit(), OutputStatus::WriteFailed) << "nothing left to commit";
@@ -115,7 +115,7 @@ TEST_F(Replacement, TheImageMayBeReplacedOnPurposeAndToldByAnyOfItsNames) {
     PendingReplacement replacement;
     ASSERT_EQ(replacement.begin(path("link").c_str(), "d88put"), OutputStatus::Done);
     EXPECT_STREQ(replacement.replacedPath(), path("image.d88").c_str());
-    ASSERT_EQ(::write(replacement.descriptor(), "new image", 9), 9);
+    ASSERT_EQ(::write(static_cast<int>(replacement.file().native), "new image", 9), 9);
     EXPECT_EQ(replacement.commit(), OutputStatus::Done);
     EXPECT_EQ(d88test::readFile(path("image.d88")), text("new image"));
     EXPECT_EQ(d88test::readFile(path("hard")), text("image")) << "another name of the old file";
@@ -144,7 +144,7 @@ TEST_F(Replacement, OnlyARegularFileOrANewOneIsReplaced) {
         SCOPED_TRACE(c.target);
         PendingReplacement replacement;
         EXPECT_EQ(replacement.begin(c.target.c_str(), "d88put"), c.status);
-        EXPECT_LT(replacement.descriptor(), 0);
+        EXPECT_LT(static_cast<int>(replacement.file().native), 0);
     }
     EXPECT_EQ(dir.entries(), (Entries{{"directory", "dir"},
                                       {"pipe", "fifo"},
@@ -179,7 +179,7 @@ TEST_P(StoppedBySignal, LeavesNoTemporaryFileAndTheTargetWhole) {
         ::setrlimit(RLIMIT_CORE, &noCore);
         PendingReplacement replacement;
         if (replacement.begin(path("target").c_str(), "decomp") != OutputStatus::Done ||
-            ::write(replacement.descriptor(), "new", 3) != 3) {
+            ::write(static_cast<int>(replacement.file().native), "new", 3) != 3) {
             ::_exit(3);
         }
         ::raise(GetParam().signal);
@@ -228,7 +228,7 @@ TEST(SignalsHeldBack, HoldsBackEverySignalThatEndsTheProcess) {
     sigset_t before;
     ASSERT_EQ(::sigprocmask(SIG_BLOCK, nullptr, &before), 0);
     {
-        const d88tools::SignalsHeldBack held;
+        const sysio::SignalsHeldBack held;
         sigset_t now;
         ASSERT_EQ(::sigprocmask(SIG_BLOCK, nullptr, &now), 0);
         for (const int signal : d88test::kEndingSignals) {
@@ -256,7 +256,7 @@ TEST_F(Replacement, AnIgnoredSignalStaysIgnored) {
             ::_exit(3);
         }
         ::raise(SIGHUP);
-        const bool written = ::write(replacement.descriptor(), "new", 3) == 3;
+        const bool written = ::write(static_cast<int>(replacement.file().native), "new", 3) == 3;
         ::_exit(written && replacement.commit() == OutputStatus::Done ? 0 : 5);
     }
     int status = 0;

@@ -602,6 +602,44 @@ TEST_F(PutProgram, AFileThatNeverEndsIsReadNoFurtherThanTheImage) {
     EXPECT_EQ(files(), (Files{{"image.d88", image}}));
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// FILE for which no memory can be had is told as such, with status 1, and
+// nothing is written: the program does not end by an exception. The image
+// and FILE are sparse files, larger than the memory that the program may
+// take.
+TEST_F(PutProgram, AFileThereIsNoMemoryForIsToldAndNothingIsWritten) {
+    if (kAddressSanitizer) {
+        GTEST_SKIP() << "the sanitizer reserves more address space than the cap allows";
+    }
+    constexpr long kImageBytes = 40L << 20;
+    constexpr long kFileBytes = 30L << 20;
+    Bytes image = plainDisk();
+    ASSERT_TRUE(writeFile(path("image.d88"), image));
+    ASSERT_EQ(truncate(path("image.d88").c_str(), kImageBytes), 0);
+    image.resize(kImageBytes, 0);
+    ASSERT_TRUE(writeFile(path("big"), {}));
+    ASSERT_EQ(truncate(path("big").c_str(), kFileBytes), 0);
+    RunOptions options;
+    options.addressSpaceLimit = 24L << 20;
+    const RunResult result =
+        run({"-o", "out", "image.d88", "sectors", "0", "0", "1", "big"}, options);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, sjis("ファイル「big」: メモリが足りません\n"));
+    EXPECT_EQ(files(), (Files{{"image.d88", image}, {"big", Bytes(kFileBytes, 0)}}));
+}
+
 // ---- Targets that cannot take a checked result ----
 
 const std::string kMustBeFile = sjis(

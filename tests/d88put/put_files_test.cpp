@@ -195,7 +195,8 @@ TEST_F(ResultCheck, AResultThatDiffersFromThePlanIsThrownAway) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         d88put::PutHooks hooks;
-        hooks.afterWrite = [&](int fd) {
+        hooks.afterWrite = [&](sysio::FileHandle result) {
+            const int fd = static_cast<int>(result.native);
             uint8_t byte = 0;
             ASSERT_EQ(pread(fd, &byte, 1, c.position), 1);
             byte ^= 0x40;
@@ -272,16 +273,17 @@ TEST_F(ResultCheck, AChangedByteAnywhereFailsTheCheck) {
         const int out = open(path("result.d88").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
         ASSERT_GE(in, 0);
         ASSERT_GE(out, 0);
-        ASSERT_TRUE(d88put::writeResult(in, out, plan, file));
+        ASSERT_EQ(d88put::writeResult(sysio::FileHandle{in}, sysio::FileHandle{out}, plan, file),
+                  d88put::ResultWrite::Written);
         if (c.position != 0) {
             uint8_t byte = 0;
             ASSERT_EQ(pread(out, &byte, 1, static_cast<off_t>(c.position)), 1);
             byte ^= 0x01;
             ASSERT_EQ(pwrite(out, &byte, 1, static_cast<off_t>(c.position)), 1);
         }
-        EXPECT_EQ(d88put::resultIsAsPlanned(image, in, out, path("result.d88").c_str(), target,
-                                            plan, file),
-                  c.asPlanned);
+        EXPECT_EQ(d88put::resultIsAsPlanned(image, sysio::FileHandle{in}, sysio::FileHandle{out},
+                                            path("result.d88").c_str(), target, plan, file),
+                  c.asPlanned ? d88put::ResultCheck::AsPlanned : d88put::ResultCheck::Differs);
         close(in);
         close(out);
     }
@@ -310,10 +312,14 @@ TEST_F(ResultCheck, AResultWhoseWritesHoldARecordHeaderDoesNotReadBack) {
     const int out = open(path("result.d88").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
     ASSERT_GE(in, 0);
     ASSERT_GE(out, 0);
-    ASSERT_TRUE(d88put::writeResult(in, out, plan, file));
-    EXPECT_TRUE(d88put::resultMatchesImageAndPlan(in, out, plan, file));
-    EXPECT_FALSE(d88put::resultReadsBackAsPlanned(image, in, out, path("result.d88").c_str(),
-                                                  target, plan, file));
+    ASSERT_EQ(d88put::writeResult(sysio::FileHandle{in}, sysio::FileHandle{out}, plan, file),
+              d88put::ResultWrite::Written);
+    EXPECT_EQ(d88put::resultMatchesImageAndPlan(sysio::FileHandle{in}, sysio::FileHandle{out}, plan,
+                                                file),
+              d88put::ResultCheck::AsPlanned);
+    EXPECT_EQ(d88put::resultReadsBackAsPlanned(image, sysio::FileHandle{in}, sysio::FileHandle{out},
+                                               path("result.d88").c_str(), target, plan, file),
+              d88put::ResultCheck::Differs);
     close(in);
     close(out);
 }

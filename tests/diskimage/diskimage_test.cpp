@@ -736,17 +736,16 @@ TEST(ReaderIdentity, NamesTheOpenFileAndNothingWhenClosed) {
     const std::string path = dir.file("image.d88");
     ASSERT_TRUE(d88test::writeFile(path, d88test::DiskBuilder().build()));
     DiskImage image;
-    dev_t device = 0;
-    ino_t inode = 0;
-    EXPECT_FALSE(image.fileIdentity(&device, &inode));
+    sysio::FileIdentity identity;
+    EXPECT_FALSE(image.fileIdentity(&identity));
     ASSERT_TRUE(image.open(path.c_str()));
     struct stat st;
     ASSERT_EQ(stat(path.c_str(), &st), 0);
-    ASSERT_TRUE(image.fileIdentity(&device, &inode));
-    EXPECT_EQ(device, st.st_dev);
-    EXPECT_EQ(inode, st.st_ino);
+    ASSERT_TRUE(image.fileIdentity(&identity));
+    EXPECT_EQ(identity.volume, st.st_dev);
+    EXPECT_EQ(identity.object, st.st_ino);
     image.close();
-    EXPECT_FALSE(image.fileIdentity(&device, &inode));
+    EXPECT_FALSE(image.fileIdentity(&identity));
 }
 
 }  // namespace

@@ -163,6 +163,11 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
         // SIGXFSZ) leaves no core file among the files a test looks at.
         const rlimit noCore{0, 0};
         setrlimit(RLIMIT_CORE, &noCore);
+        if (options.addressSpaceLimit) {
+            const rlimit limit{static_cast<rlim_t>(*options.addressSpaceLimit),
+                               static_cast<rlim_t>(*options.addressSpaceLimit)};
+            setrlimit(RLIMIT_AS, &limit);
+        }
         if (options.obeyPermissions && geteuid() == 0) {
             for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
                 if (prctl(PR_CAPBSET_DROP, capability, 0, 0, 0) != 0) {

@@ -64,6 +64,9 @@ struct RunOptions {
     // With fileSizeLimit: SIGXFSZ stays at its default action, which ends the
     // process at its first write beyond the limit unless it sees to that itself.
     bool fileSizeSignalAtDefault = false;
+    // RLIMIT_AS for the child, in bytes: memory beyond it cannot be had.
+    // Of no use under AddressSanitizer, which reserves far more at start.
+    std::optional<long> addressSpaceLimit;
     // The child's environment, NAME=value each; empty by default.
     std::vector<std::string> environment;
     // Run as the superuser, the child loses the capabilities that let it

@@ -1,9 +1,5 @@
 #include "outputfile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstring>
 
 #include "userpath.h"
@@ -12,36 +8,35 @@ namespace d88tools {
 
 namespace {
 
-constexpr mode_t kNewFileMode = 0666;  // narrowed by the umask, as any new file
-
 // What stands under a name that is no regular file; Done for a regular file.
-OutputStatus refusedKind(const struct stat& st) {
-    if (S_ISLNK(st.st_mode)) {
-        return OutputStatus::SymbolicLink;
+OutputStatus refusedKind(sysio::FileKind kind) {
+    switch (kind) {
+        case sysio::FileKind::Regular:
+            return OutputStatus::Done;
+        case sysio::FileKind::SymbolicLink:
+            return OutputStatus::SymbolicLink;
+        case sysio::FileKind::NamedPipe:
+            return OutputStatus::NamedPipe;
+        case sysio::FileKind::Socket:
+            return OutputStatus::Socket;
+        case sysio::FileKind::Directory:
+            return OutputStatus::Directory;
+        case sysio::FileKind::CharacterDevice:
+        case sysio::FileKind::BlockDevice:
+        case sysio::FileKind::Other:
+            break;
     }
-    if (S_ISFIFO(st.st_mode)) {
-        return OutputStatus::NamedPipe;
-    }
-    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
-        return OutputStatus::Device;
-    }
-    if (S_ISSOCK(st.st_mode)) {
-        return OutputStatus::Socket;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        return OutputStatus::Directory;
-    }
-    return S_ISREG(st.st_mode) ? OutputStatus::Done : OutputStatus::Device;
+    return OutputStatus::Device;
 }
 
 // Why a name could not be opened: a link (ELOOP), a pipe without a reader
 // or a socket (ENXIO), a directory (EISDIR) say so by what stands there.
 OutputStatus whyNotOpened(const char* name) {
-    struct stat st;
-    if (::lstat(name, &st) != 0) {
+    sysio::FileInfo info;
+    if (sysio::pathInfo(name, false, &info) != sysio::PathLookup::Found) {
         return OutputStatus::CannotOpen;
     }
-    const OutputStatus kind = refusedKind(st);
+    const OutputStatus kind = refusedKind(info.kind);
     return kind == OutputStatus::Done ? OutputStatus::CannotOpen : kind;
 }
 
@@ -59,10 +54,10 @@ OutputFile::~OutputFile() {
     finish();
 }
 
-OutputStatus OutputFile::take(int fd) {
-    file_ = ::fdopen(fd, "wb");
+OutputStatus OutputFile::take(sysio::FileHandle file) {
+    file_ = sysio::streamForWriting(file);
     if (file_ == nullptr) {
-        ::close(fd);
+        sysio::closeFile(&file);
         return OutputStatus::CannotOpen;
     }
     return OutputStatus::Done;
@@ -85,45 +80,46 @@ OutputStatus OutputFile::createForDiskName(const char* name, const FileIdentity*
         return OutputStatus::NameHasSlash;
     }
     // No truncation yet: what the name leads to is looked at first.
-    const int fd = ::open(name, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                          kNewFileMode);
-    if (fd < 0) {
+    sysio::FileHandle file = sysio::openToWriteHere(name);
+    if (!file.isOpen()) {
         return whyNotOpened(name);
     }
-    struct stat st;
-    OutputStatus status = ::fstat(fd, &st) == 0 ? refusedKind(st) : OutputStatus::CannotOpen;
-    if (status == OutputStatus::Done && image != nullptr && isSameFile(st, *image)) {
+    sysio::FileInfo info;
+    OutputStatus status =
+        sysio::fileInfo(file, &info) ? refusedKind(info.kind) : OutputStatus::CannotOpen;
+    if (status == OutputStatus::Done && image != nullptr &&
+        sysio::sameFile(info.identity, *image)) {
         status = OutputStatus::SameFileAsImage;
     }
     // A file that holds bytes is never truncated: it is replaced whole. (An
-    // empty or new one holds nothing to lose and is written directly;
-    // O_NONBLOCK does nothing to a regular file, so it may stay set.)
-    if (status == OutputStatus::Done && st.st_size != 0) {
-        ::close(fd);
+    // empty or new one holds nothing to lose and is written directly.)
+    if (status == OutputStatus::Done && info.size != 0) {
+        sysio::closeFile(&file);
         syncReplacement_ = false;
         return replaceWhole(name, program, false);
     }
     if (status != OutputStatus::Done) {
-        ::close(fd);
+        sysio::closeFile(&file);
         return status;
     }
-    return take(fd);
+    return take(file);
 }
 
 OutputStatus OutputFile::createAtUserPath(const char* path, const FileIdentity* image,
                                           const char* program) {
     finish();
     failed_ = false;
-    struct stat st;
-    if (::stat(path, &st) == 0 && S_ISREG(st.st_mode) && st.st_size != 0 &&
-        (image == nullptr || !isSameFile(st, *image)) &&
-        descriptorHoldingForWriting(path, st) < 0) {
+    sysio::FileInfo info;
+    if (sysio::pathInfo(path, true, &info) == sysio::PathLookup::Found &&
+        info.kind == sysio::FileKind::Regular && info.size != 0 &&
+        (image == nullptr || !sysio::sameFile(info.identity, *image)) &&
+        !sysio::handleHoldingForWriting(path, info.identity).isOpen()) {
         syncReplacement_ = true;
         return replaceWhole(path, program, true);
     }
-    int fd = -1;
-    const OutputStatus status = openUserPath(path, image, &fd);
-    return status == OutputStatus::Done ? take(fd) : status;
+    sysio::FileHandle file;
+    const OutputStatus status = openUserPath(path, image, &file);
+    return status == OutputStatus::Done ? take(file) : status;
 }
 
 void OutputFile::unbuffered() {
@@ -137,7 +133,7 @@ void OutputFile::write(const uint8_t* data, size_t size) {
         return;
     }
     if (replacing_) {
-        failed_ = !writeAll(replacement_.descriptor(), data, size);
+        failed_ = !sysio::writeInFull(replacement_.file(), data, size);
         return;
     }
     if (file_ == nullptr) {

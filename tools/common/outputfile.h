@@ -59,7 +59,7 @@ class OutputFile {
     bool isOpen() const { return file_ != nullptr || replacing_; }
 
   private:
-    OutputStatus take(int fd);
+    OutputStatus take(sysio::FileHandle file);
     OutputStatus replaceWhole(const char* target, const char* program, bool followLinks);
 
     std::FILE* file_ = nullptr;

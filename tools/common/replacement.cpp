@@ -1,11 +1,6 @@
 #include "replacement.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "temporaryfiles.h"
@@ -15,72 +10,56 @@ namespace d88tools {
 
 namespace {
 
-constexpr mode_t kNewFileMode = 0666;  // narrowed by the umask, as any new file
-constexpr mode_t kPermissionBits = 07777;
 constexpr int kTemporaryNameAttempts = 100;
 
 // Creates a new file in the directory of `replaced`, named so that it cannot
 // be mistaken for an output; records it for the signal handler.
-int createTemporaryBeside(const char* replaced, const char* program, mode_t mode,
-                          char (&temporaryPath)[PATH_MAX], int* slot) {
+sysio::FileHandle createTemporaryBeside(const char* replaced, const char* program,
+                                        sysio::NewFileAccess access,
+                                        char (&temporaryPath)[sysio::kPathBytes], int* slot) {
     const char* slash = std::strrchr(replaced, '/');
     const int directoryLength = slash == nullptr ? 0 : static_cast<int>(slash - replaced + 1);
     for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
-        const int length = std::snprintf(temporaryPath, sizeof temporaryPath, "%.*s.%s-%ld-%d.tmp",
-                                         directoryLength, replaced, program,
-                                         static_cast<long>(::getpid()), attempt);
+        const int length =
+            std::snprintf(temporaryPath, sizeof temporaryPath, "%.*s.%s-%ld-%d.tmp",
+                          directoryLength, replaced, program, sysio::processId(), attempt);
         if (length < 0 || length >= static_cast<int>(sizeof temporaryPath)) {
-            return -1;
+            return {};
         }
-        const SignalsHeldBack held;
-        const int fd = ::open(temporaryPath, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0) {
-            *slot = recordTemporaryFile(temporaryPath);
+        const sysio::SignalsHeldBack held;
+        sysio::FileHandle file;
+        const sysio::CreateResult created = sysio::createNew(temporaryPath, access, &file);
+        if (created == sysio::CreateResult::Created) {
+            *slot = sysio::recordTemporaryFile(temporaryPath);
             if (*slot < 0) {
-                ::unlink(temporaryPath);
-                ::close(fd);
-                return -1;
+                sysio::removeFile(temporaryPath);
+                sysio::closeFile(&file);
+                return {};
             }
-            return fd;
+            return file;
         }
-        if (errno != EEXIST) {
-            return -1;
-        }
-    }
-    return -1;
-}
-
-// The new file takes over the old one's owner, group and permission bits.
-// The owner is a courtesy that only a privileged process can extend; the
-// group, which decides who else may read and write the file, any user can
-// keep who belongs to it, so it is kept alone where the owner cannot be.
-// Failing to keep either is no failure (the process's own user and group
-// stand instead), while the permission bits must hold; they are set last,
-// as changing the owner or group may clear the set-ID bits.
-bool takeOverAttributes(int fd, const struct stat& old) {
-    if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
-        if (::fchown(fd, old.st_uid, old.st_gid) != 0 && old.st_gid != ::getegid() &&
-            ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
-            // Left in the process's own group.
+        if (created != sysio::CreateResult::NameTaken) {
+            return {};
         }
     }
-    return ::fchmod(fd, old.st_mode & kPermissionBits) == 0;
+    return {};
 }
 
 OutputStatus writeInPlace(const char* path, const uint8_t* data, size_t size,
                           const FileIdentity* protectedFile) {
-    int fd = -1;
-    const OutputStatus opened = openUserPath(path, protectedFile, &fd);
+    sysio::FileHandle file;
+    const OutputStatus opened = openUserPath(path, protectedFile, &file);
     if (opened != OutputStatus::Done) {
         return opened;
     }
-    const bool written = writeAll(fd, data, size);
-    return ::close(fd) == 0 && written ? OutputStatus::Done : OutputStatus::WriteFailed;
+    const bool written = sysio::writeInFull(file, data, size);
+    return sysio::closeFile(&file) && written ? OutputStatus::Done : OutputStatus::WriteFailed;
 }
 
 bool isSymbolicLink(const char* path) {
-    struct stat st;
-    return ::lstat(path, &st) == 0 && S_ISLNK(st.st_mode);
+    sysio::FileInfo info;
+    return sysio::pathInfo(path, false, &info) == sysio::PathLookup::Found &&
+           info.kind == sysio::FileKind::SymbolicLink;
 }
 
 }  // namespace
@@ -96,48 +75,51 @@ OutputStatus PendingReplacement::begin(const char* target, const char* program, 
     }
     std::strcpy(replacedPath_, target);
     replacesExisting_ = false;
-    struct stat named;
-    if (::lstat(target, &named) != 0) {
-        if (errno != ENOENT) {
-            return OutputStatus::CannotOpen;
-        }
-    } else {
+    sysio::FileInfo named;
+    const sysio::PathLookup lookup = sysio::pathInfo(target, false, &named);
+    if (lookup == sysio::PathLookup::Failed) {
+        return OutputStatus::CannotOpen;
+    }
+    if (lookup == sysio::PathLookup::Found) {
         existing_ = named;
         // A link stays a link: the file it leads to is the one replaced.
-        if (followLinks && S_ISLNK(named.st_mode) &&
-            (::stat(target, &existing_) != 0 || ::realpath(target, replacedPath_) == nullptr)) {
+        if (followLinks && named.kind == sysio::FileKind::SymbolicLink &&
+            (sysio::pathInfo(target, true, &existing_) != sysio::PathLookup::Found ||
+             !sysio::resolvePath(target, replacedPath_))) {
             return OutputStatus::CannotOpen;
         }
-        if (!S_ISREG(existing_.st_mode)) {
+        if (existing_.kind != sysio::FileKind::Regular) {
             return OutputStatus::NotRegularFile;
         }
         // Renaming needs only the directory's permission; a file that could
         // not have been written directly is not replaced either.
-        if (::access(target, W_OK) != 0) {
+        if (!sysio::userMayWrite(target)) {
             return OutputStatus::NotWritable;
         }
         replacesExisting_ = true;
     }
-    const mode_t mode = replacesExisting_ ? S_IRUSR | S_IWUSR : kNewFileMode;
-    fd_ = createTemporaryBeside(replacedPath_, program, mode, temporaryPath_, &slot_);
-    return fd_ >= 0 ? OutputStatus::Done : OutputStatus::NoTemporaryFile;
+    // A new target is created as any new file; a replacement is its owner's
+    // alone until it takes over the old file's permissions.
+    const sysio::NewFileAccess access =
+        replacesExisting_ ? sysio::NewFileAccess::OwnerOnly : sysio::NewFileAccess::Anyone;
+    file_ = createTemporaryBeside(replacedPath_, program, access, temporaryPath_, &slot_);
+    return file_.isOpen() ? OutputStatus::Done : OutputStatus::NoTemporaryFile;
 }
 
 OutputStatus PendingReplacement::commit(bool sync) {
     if (!active()) {
         return OutputStatus::WriteFailed;
     }
-    bool done = !replacesExisting_ || takeOverAttributes(fd_, existing_);
+    bool done = !replacesExisting_ || sysio::takeOverAttributes(file_, existing_);
     // On disk before the rename, so that a crash leaves the old file or the
     // whole new one, never an empty one.
-    done = done && (!sync || ::fsync(fd_) == 0);
-    done = ::close(fd_) == 0 && done;
-    fd_ = -1;
+    done = done && (!sync || sysio::syncFile(file_));
+    done = sysio::closeFile(&file_) && done;
     if (done) {
-        const SignalsHeldBack held;
-        done = ::rename(temporaryPath_, replacedPath_) == 0;
+        const sysio::SignalsHeldBack held;
+        done = sysio::renameFile(temporaryPath_, replacedPath_);
         if (done) {
-            forgetTemporaryFile(slot_);
+            sysio::forgetTemporaryFile(slot_);
             slot_ = -1;
         }
     }
@@ -149,30 +131,29 @@ OutputStatus PendingReplacement::commit(bool sync) {
 }
 
 void PendingReplacement::abort() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
+    sysio::closeFile(&file_);
     if (active()) {
         removeTemporary();
     }
 }
 
 void PendingReplacement::removeTemporary() {
-    const SignalsHeldBack held;
-    ::unlink(temporaryPath_);
-    forgetTemporaryFile(slot_);
+    const sysio::SignalsHeldBack held;
+    sysio::removeFile(temporaryPath_);
+    sysio::forgetTemporaryFile(slot_);
     slot_ = -1;
 }
 
 OutputStatus replaceFileContents(const char* path, const uint8_t* data, size_t size,
                                  const ReplaceOptions& options) {
-    struct stat target;
-    if (::stat(path, &target) == 0) {
-        if (options.protectedFile != nullptr && isSameFile(target, *options.protectedFile)) {
+    sysio::FileInfo target;
+    if (sysio::pathInfo(path, true, &target) == sysio::PathLookup::Found) {
+        if (options.protectedFile != nullptr &&
+            sysio::sameFile(target.identity, *options.protectedFile)) {
             return OutputStatus::SameFileAsImage;
         }
-        if (!S_ISREG(target.st_mode) || descriptorHoldingForWriting(path, target) >= 0) {
+        if (target.kind != sysio::FileKind::Regular ||
+            sysio::handleHoldingForWriting(path, target.identity).isOpen()) {
             return writeInPlace(path, data, size, options.protectedFile);
         }
     } else if (isSymbolicLink(path)) {
@@ -184,7 +165,7 @@ OutputStatus replaceFileContents(const char* path, const uint8_t* data, size_t s
     if (begun != OutputStatus::Done) {
         return begun;
     }
-    if (!writeAll(replacement.descriptor(), data, size)) {
+    if (!sysio::writeInFull(replacement.file(), data, size)) {
         replacement.abort();
         return OutputStatus::WriteFailed;
     }

@@ -6,19 +6,17 @@
 // failure, on abort, and when a signal ends the process (temporaryfiles.h).
 #pragma once
 
-#include <limits.h>
-#include <sys/stat.h>
-
 #include <cstddef>
 #include <cstdint>
 
 #include "fileidentity.h"
+#include "files.h"
 #include "outputstatus.h"
 
 namespace d88tools {
 
-// Two phases: begin creates the temporary file and hands out its descriptor
-// and path, the caller writes (and may read back) the new contents, then
+// Two phases: begin creates the temporary file and hands it out with its
+// path, the caller writes (and may read back) the new contents, then
 // commit puts them in place or abort throws them away. There is no writing
 // of the target directly: either the whole new file is renamed into place
 // or the target is untouched. The target may be any regular file, the image
@@ -32,7 +30,7 @@ class PendingReplacement {
     PendingReplacement& operator=(const PendingReplacement&) = delete;
 
     // Creates the temporary file .PROGRAM-PID-N.tmp in the target's
-    // directory, empty, open for reading and writing. Done, or:
+    // directory, empty, open for reading and writing (file()). Done, or:
     // NotWritable for an existing target that the user may not write;
     // NotRegularFile for a target that exists and is no regular file;
     // CannotOpen for a path that cannot be looked up (one through a file, a
@@ -44,7 +42,7 @@ class PendingReplacement {
     // target is no regular file either: it is refused, never followed.
     OutputStatus begin(const char* target, const char* program, bool followLinks = true);
 
-    int descriptor() const { return fd_; }
+    sysio::FileHandle file() const { return file_; }
     const char* temporaryPath() const { return temporaryPath_; }
     // The file that commit replaces: the target, or where its links lead.
     const char* replacedPath() const { return replacedPath_; }
@@ -66,12 +64,12 @@ class PendingReplacement {
     bool active() const { return slot_ >= 0; }
     void removeTemporary();
 
-    int fd_ = -1;
+    sysio::FileHandle file_;
     int slot_ = -1;
     bool replacesExisting_ = false;
-    struct stat existing_ {};
-    char temporaryPath_[PATH_MAX] = {};
-    char replacedPath_[PATH_MAX] = {};
+    sysio::FileInfo existing_;
+    char temporaryPath_[sysio::kPathBytes] = {};
+    char replacedPath_[sysio::kPathBytes] = {};
 };
 
 struct ReplaceOptions {
@@ -88,7 +86,7 @@ struct ReplaceOptions {
 // writing (/dev/stdout, /dev/fd/N redirected into a file), anything that is
 // no regular file (a device, a named pipe) and a symbolic link that leads
 // nowhere yet are written directly as openUserPath opens them: the first at
-// the descriptor's position, never reopened or truncated. A regular file is
+// the handle's position, never reopened or truncated. A regular file is
 // never written directly: where no temporary file can be made beside it (a
 // directory the user may not write), it is NoTemporaryFile and the file is
 // as it was, since a direct write that failed part-way would lose the data

@@ -1,12 +1,8 @@
 #include "textencoding.h"
 
-#include <iconv.h>
-#include <langinfo.h>
-
-#include <cerrno>
-#include <clocale>
 #include <cstring>
-#include <vector>
+
+#include "charsets.h"
 
 namespace d88tools {
 
@@ -19,8 +15,7 @@ constexpr char kUtf8[] = "UTF-8";
 }  // namespace
 
 UserLocale userLocale() {
-    std::setlocale(LC_CTYPE, "");
-    const char* codeset = nl_langinfo(CODESET);
+    const char* codeset = sysio::localeCharacterSet();
     UserLocale locale;
     locale.codeset = codeset;
     locale.messages = std::strcmp(codeset, kUtf8) == 0 ? Encoding::Utf8 : Encoding::ShiftJis;
@@ -28,27 +23,7 @@ UserLocale userLocale() {
 }
 
 bool convertText(std::string_view text, const char* from, const char* to, std::string* converted) {
-    const iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
-        return false;
-    }
-    std::vector<char> in(text.begin(), text.end());
-    // A character grows at most from 1 byte to 4 between these sets.
-    std::vector<char> out(in.size() * 4 + 4);
-    char* inNext = in.data();
-    size_t inLeft = in.size();
-    char* outNext = out.data();
-    size_t outLeft = out.size();
-    bool done =
-        iconv(cd, &inNext, &inLeft, &outNext, &outLeft) != static_cast<size_t>(-1) && inLeft == 0;
-    // The shift state back to the start, for sets that have one.
-    done = done && iconv(cd, nullptr, nullptr, &outNext, &outLeft) != static_cast<size_t>(-1);
-    iconv_close(cd);
-    if (!done) {
-        return false;
-    }
-    converted->assign(out.data(), out.size() - outLeft);
-    return true;
+    return sysio::convertCharacters(text, from, to, converted);
 }
 
 std::string diskNameForDisplay(std::string_view name, Encoding encoding) {

@@ -1,7 +1,7 @@
 // The character sets of the user's side: which encoding the locale asks for,
 // and the conversions between it and the Shift-JIS of the disks, through
-// iconv(3) alone. Only comp and d88put ask; the other programs always write
-// Shift-JIS and never look at the locale.
+// the system's conversions alone (sysio/charsets.h). Only comp and d88put ask; the other programs
+// always write Shift-JIS and never look at the locale.
 #pragma once
 
 #include <string>

@@ -15,7 +15,7 @@ namespace comp {
 
 namespace {
 
-// The input, in the fixed-size buffer that the longest input needs.
+// The input, read whole.
 InputFile input;
 
 int refuseCommandLine(const CommandLine& line, const d88tools::Console& console) {
@@ -66,12 +66,20 @@ d88tools::Place file(const char* path) {
 int checkCompressedFile(const Options& options, const d88tools::Console& console) {
     const d88tools::Place checked = file(options.checkPath);
     decomp::FileContents compressed;
-    if (!decomp::readCompressedFile(options.checkPath, compressed)) {
-        d88tools::warn(console, checked, "%s", d88tools::messages::kCannotRead);
-        return kExitRefused;
+    switch (decomp::readCompressedFile(options.checkPath, compressed)) {
+        case sysio::InputRead::Read:
+            break;
+        case sysio::InputRead::NoMemory:
+            d88tools::warn(console, checked, "%s", d88tools::messages::kNoMemory);
+            return kExitInternalError;
+        case sysio::InputRead::TooLarge:
+        case sysio::InputRead::CannotOpen:
+        case sysio::InputRead::ReadError:
+            d88tools::warn(console, checked, "%s", d88tools::messages::kCannotRead);
+            return kExitRefused;
     }
     decomp::DecodedBytes decoded;
-    if (!decomp::decodeFile(compressed.bytes.get(), compressed.size, decoded)) {
+    if (!decomp::decodeFile(compressed.data(), static_cast<size_t>(compressed.size()), decoded)) {
         d88tools::warn(console, checked, "%s", d88tools::messages::kNoMemory);
         return kExitInternalError;
     }
@@ -171,6 +179,9 @@ int runComp(int argc, const char* const* argv, std::FILE* out, std::FILE* err, F
         case InputRead::TooLong:
             d88tools::warn(console, file(options.input), "%s", kInputTooLong);
             return kExitRefused;
+        case InputRead::NoMemory:
+            d88tools::warn(console, file(options.input), "%s", d88tools::messages::kNoMemory);
+            return kExitInternalError;
     }
     return options.checkPath != nullptr ? checkCompressedFile(options, console)
                                         : compress(options, encode, console);

@@ -1,27 +1,24 @@
 #include "inputfile.h"
 
-#include <cstdio>
-
 namespace comp {
 
 InputRead readInputFile(const char* path, InputFile& input) {
+    input.bytes = nullptr;
     input.size = 0;
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) {
-        return InputRead::CannotRead;
+    switch (sysio::readWholeInput(path, lzformat::kMaxDecodedLength, sysio::InputLength::ToItsEnd,
+                                  &input.whole)) {
+        case sysio::InputRead::Read:
+            break;
+        case sysio::InputRead::TooLarge:
+            return InputRead::TooLong;
+        case sysio::InputRead::NoMemory:
+            return InputRead::NoMemory;
+        case sysio::InputRead::CannotOpen:
+        case sysio::InputRead::ReadError:
+            return InputRead::CannotRead;
     }
-    // fread stops short only at the end of the file or on an error, pipes
-    // included.
-    const size_t got = std::fread(input.bytes, 1, sizeof input.bytes, file);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) {
-        return InputRead::CannotRead;
-    }
-    if (got > static_cast<size_t>(lzformat::kMaxDecodedLength)) {
-        return InputRead::TooLong;
-    }
-    input.size = static_cast<int32_t>(got);
+    input.bytes = input.whole.data();
+    input.size = static_cast<int32_t>(input.whole.size());
     return InputRead::Read;
 }
 

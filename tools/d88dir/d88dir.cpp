@@ -5,6 +5,7 @@
 
 #include "directory.h"
 #include "fileidentity.h"
+#include "imageopening.h"
 #include "messages.h"
 #include "outputfile.h"
 #include "sharedmessages.h"
@@ -148,19 +149,15 @@ int runDisks(DirectorySector variant, int argc, char** argv, DiskImage& image,
                      program);
         return 1;
     }
-    if (!image.open(argv[1])) {
-        std::fputs(kOpenFailed, console.err);
-        if (image.outOfMemory()) {
-            d88tools::warn(console, {.file = argv[1]}, "%s", shared::kNoMemory);
-        }
+    const d88tools::ImageOpenWords words{kOpenFailed, d88tools::ImageOpenWords::Form::PlainOnError};
+    d88tools::ImageFile file;
+    if (!d88tools::openImage(image, argv[1], words, console, &file)) {
         return 1;
     }
-    d88tools::FileIdentity identity;
-    const bool identified = image.fileIdentity(&identity.device, &identity.inode);
-    const Run run{image, console, identified ? &identity : nullptr};
+    const Run run{image, console, file.identityOrNull()};
     // A read error ends the chain of disks; the disk that could not be read
     // is the one after the last found.
-    const bool chainCut = image.readFailed();
+    const bool chainCut = file.diskChainCut;
     bool failed = false;
     const int count = image.diskCount();
     for (int disk = 0; disk < count; ++disk) {
@@ -182,8 +179,7 @@ int runDisks(DirectorySector variant, int argc, char** argv, DiskImage& image,
             d88tools::warn(console, {.disk = disk}, "%s", shared::kNoMemory);
             return 1;
         }
-        if (image.readFailed()) {
-            d88tools::warn(console, {.disk = disk}, "%s", shared::kReadError);
+        if (d88tools::toldReadError(image, console, {.disk = disk})) {
             failed = true;
         }
         failed = failed || result == DiskResult::FileNotWritten;

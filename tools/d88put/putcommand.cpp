@@ -1,10 +1,5 @@
 #include "putcommand.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -13,6 +8,8 @@
 #include "directoryformat.h"
 #include "diskimage.h"
 #include "fileidentity.h"
+#include "files.h"
+#include "imageopening.h"
 #include "numberarg.h"
 #include "putmessages.h"
 #include "putoptions.h"
@@ -24,6 +21,7 @@
 #include "titleentry.h"
 #include "userpath.h"
 #include "warning.h"
+#include "wholeinput.h"
 
 namespace d88put {
 
@@ -143,43 +141,6 @@ bool parseTarget(const Options& options, Target* target, const Console& console)
     return true;
 }
 
-// FILE's bytes, as many as `limit`. A regular file larger than that is not
-// read at all and `size` is its size; anything else (a pipe, a device, which
-// may never end) is read no further than one byte beyond `limit`, so that
-// `size` above `limit` then only says that it is larger.
-bool readFile(const char* path, int64_t limit, std::vector<uint8_t>* bytes, int64_t* size,
-              bool* sizeExact) {
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
-    *size = 0;
-    *sizeExact = S_ISREG(st.st_mode);
-    if (ok && S_ISREG(st.st_mode) && st.st_size > limit) {
-        *size = st.st_size;  // too large to be written anywhere: not read
-    } else {
-        uint8_t block[65536];
-        while (ok && *size <= limit) {
-            const int64_t wanted = std::min<int64_t>(sizeof block, limit + 1 - *size);
-            const ssize_t n = ::read(fd, block, static_cast<size_t>(wanted));
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n <= 0) {
-                ok = n == 0;
-                break;
-            }
-            const int64_t room = std::max<int64_t>(0, limit - *size);
-            bytes->insert(bytes->end(), block, block + std::min<int64_t>(n, room));
-            *size += n;
-        }
-    }
-    ::close(fd);
-    return ok;
-}
-
 void printPlan(const Target& target, const Plan& plan, std::FILE* out) {
     for (const SectorWrite& w : plan.writes) {
         std::fprintf(out, "%d %d %d %d %d %d %lld %d %d %lld\n", target.disk, w.track, w.id.c,
@@ -191,43 +152,19 @@ void printPlan(const Target& target, const Plan& plan, std::FILE* out) {
 // The image opened twice: as a file to copy, and through the reader; both
 // the same file, whose identity no output may have but through --in-place.
 struct OpenImage {
-    int fd = -1;
-    struct stat st {};
     DiskImage reader;
-    d88tools::FileIdentity identity;
-    ~OpenImage() {
-        if (fd >= 0) {
-            ::close(fd);
-        }
-    }
+    d88tools::ImageFile file;
 };
 
 bool openImage(const char* path, OpenImage* image, const Console& console) {
-    const Place place{.file = path};
-    image->fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (image->fd < 0 || ::fstat(image->fd, &image->st) != 0) {
-        d88tools::warn(console, place, "%s", kImageOpenFailed);
-        return false;
-    }
-    // The result is a copy of the image: a pipe cannot be read a second time.
-    if (!S_ISREG(image->st.st_mode)) {
-        d88tools::warn(console, place, "%s", kImageNotRegular);
-        return false;
-    }
-    if (!image->reader.open(path)) {
-        d88tools::warn(console, place, "%s",
-                       image->reader.outOfMemory() ? shared::kNoMemory : kImageOpenFailed);
+    const d88tools::ImageOpenWords words{console.text(kImageOpenFailed),
+                                         d88tools::ImageOpenWords::Form::Warning,
+                                         console.text(kImageNotRegular)};
+    if (!d88tools::openImage(image->reader, path, words, console, &image->file)) {
         return false;
     }
     // The plan is checked against where the structure lies.
     image->reader.wantStructure();
-    // A file renamed over the path between the two opens would be copied
-    // while another is read.
-    if (!image->reader.fileIdentity(&image->identity.device, &image->identity.inode) ||
-        !d88tools::isSameFile(image->st, image->identity)) {
-        d88tools::warn(console, place, "%s", kImageOpenFailed);
-        return false;
-    }
     return true;
 }
 
@@ -238,20 +175,18 @@ bool openImage(const char* path, OpenImage* image, const Console& console) {
 bool outputMayBeReplaced(const char* output, const char* file, const OpenImage& image,
                          const Console& console) {
     const Place place{.file = output};
-    if (d88tools::pathIsFile(output, image.identity)) {
+    if (d88tools::pathIsFile(output, image.file.identity)) {
         d88tools::warnOutput(console, place, OutputStatus::SameFileAsImage);
         d88tools::warn(console, {}, "%s", kUseInPlace);
         return false;
     }
-    struct stat st {};
-    const bool exists = ::stat(output, &st) == 0;
-    struct stat fileStat {};
-    if (exists && ::stat(file, &fileStat) == 0 &&
-        d88tools::isSameFile(st, {fileStat.st_dev, fileStat.st_ino})) {
+    sysio::FileInfo named;
+    const bool exists = sysio::pathInfo(output, true, &named) == sysio::PathLookup::Found;
+    if (exists && d88tools::pathIsFile(file, named.identity)) {
         d88tools::warn(console, place, "%s", kOutputIsFile);
         return false;
     }
-    if (exists && d88tools::descriptorHoldingForWriting(output, st) >= 0) {
+    if (exists && sysio::handleHoldingForWriting(output, named.identity).isOpen()) {
         d88tools::warn(console, place, "%s", kOutputAlreadyOpen);
         d88tools::warn(console, {}, "%s", kOutputMustBeFile);
         return false;
@@ -296,8 +231,7 @@ PlanStatus planForTypedName(DiskImage& image, const Options& options, Target* ta
 // only then renames it over the target; on every other way out the temporary
 // file goes and the target is as it was.
 int replaceWithResult(const char* target, OpenImage& image, const Target& what, const Plan& plan,
-                      const std::vector<uint8_t>& file, const Console& console,
-                      const PutHooks* hooks) {
+                      FileBytes file, const Console& console, const PutHooks* hooks) {
     const Place place{.file = target};
     d88tools::PendingReplacement result;
     const OutputStatus begun = result.begin(target, "d88put");
@@ -308,17 +242,29 @@ int replaceWithResult(const char* target, OpenImage& image, const Target& what, 
         }
         return kRefusedStatus;
     }
-    if (!writeResult(image.fd, result.descriptor(), plan, file)) {
-        d88tools::warnOutput(console, place, OutputStatus::WriteFailed);
-        return kRefusedStatus;
+    switch (writeResult(image.file.copy, result.file(), plan, file)) {
+        case ResultWrite::Written:
+            break;
+        case ResultWrite::Failed:
+            d88tools::warnOutput(console, place, OutputStatus::WriteFailed);
+            return kRefusedStatus;
+        case ResultWrite::NoMemory:
+            d88tools::warn(console, place, "%s", shared::kNoMemory);
+            return kRefusedStatus;
     }
     if (hooks != nullptr && hooks->afterWrite) {
-        hooks->afterWrite(result.descriptor());
+        hooks->afterWrite(result.file());
     }
-    if (!resultIsAsPlanned(image.reader, image.fd, result.descriptor(), result.temporaryPath(),
-                           what, plan, file)) {
-        d88tools::warn(console, place, "%s", kVerifyFailed);
-        return kResultDiffers;
+    switch (resultIsAsPlanned(image.reader, image.file.copy, result.file(), result.temporaryPath(),
+                              what, plan, file)) {
+        case ResultCheck::AsPlanned:
+            break;
+        case ResultCheck::Differs:
+            d88tools::warn(console, place, "%s", kVerifyFailed);
+            return kResultDiffers;
+        case ResultCheck::NoMemory:
+            d88tools::warn(console, place, "%s", shared::kNoMemory);
+            return kRefusedStatus;
     }
     if (hooks != nullptr && hooks->beforeCommit) {
         hooks->beforeCommit();
@@ -351,24 +297,34 @@ int run(const Options& options, const Console& console, const d88tools::UserLoca
         return kRefusedStatus;
     }
     const Place filePlace{.file = target.fileName.c_str()};
-    std::vector<uint8_t> file;
-    int64_t fileSize = 0;
-    bool sizeExact = true;
-    if (!readFile(target.fileName.c_str(), image.st.st_size, &file, &fileSize, &sizeExact)) {
-        d88tools::warn(console, filePlace, "%s", shared::kCannotRead);
-        return kRefusedStatus;
+    // FILE may be no larger than the image, or it could be written nowhere:
+    // a larger regular file is not read, and a stream no further than one
+    // byte beyond.
+    const int64_t imageSize = image.file.size;
+    sysio::WholeInput file;
+    switch (sysio::readWholeInput(target.fileName.c_str(), imageSize, sysio::InputLength::ToItsEnd,
+                                  &file)) {
+        case sysio::InputRead::Read:
+            break;
+        case sysio::InputRead::TooLarge:
+            if (file.sizeExact()) {
+                d88tools::warn(console, filePlace, kFileLargerThanImage,
+                               static_cast<long long>(file.size()),
+                               static_cast<long long>(imageSize));
+            } else {
+                d88tools::warn(console, filePlace, kStreamLargerThanImage,
+                               static_cast<long long>(imageSize));
+            }
+            return kRefusedStatus;
+        case sysio::InputRead::NoMemory:
+            d88tools::warn(console, filePlace, "%s", shared::kNoMemory);
+            return kRefusedStatus;
+        case sysio::InputRead::CannotOpen:
+        case sysio::InputRead::ReadError:
+            d88tools::warn(console, filePlace, "%s", shared::kCannotRead);
+            return kRefusedStatus;
     }
-    if (fileSize > image.st.st_size) {
-        if (sizeExact) {
-            d88tools::warn(console, filePlace, kFileLargerThanImage,
-                           static_cast<long long>(fileSize),
-                           static_cast<long long>(image.st.st_size));
-        } else {
-            d88tools::warn(console, filePlace, kStreamLargerThanImage,
-                           static_cast<long long>(image.st.st_size));
-        }
-        return kRefusedStatus;
-    }
+    const int64_t fileSize = file.size();
     // The cut-out's size 0 means one whole sector: no run can give an empty file.
     if (target.form == Form::Sectors && fileSize == 0) {
         d88tools::warn(console, filePlace, "%s", kFileEmpty);
@@ -377,12 +333,8 @@ int run(const Options& options, const Console& console, const d88tools::UserLoca
     Plan plan;
     const PlanStatus planned =
         planForTypedName(image.reader, options, &target, fileSize, &plan, console, locale);
-    if (image.reader.outOfMemory()) {
-        d88tools::warn(console, {.disk = target.disk}, "%s", shared::kNoMemory);
-        return kRefusedStatus;
-    }
-    if (image.reader.readFailed()) {
-        d88tools::warn(console, {.disk = target.disk}, "%s", shared::kReadError);
+    if (d88tools::toldNoMemory(image.reader, console, {.disk = target.disk}) ||
+        d88tools::toldReadError(image.reader, console, {.disk = target.disk})) {
         return kRefusedStatus;
     }
     if (planned != PlanStatus::Planned) {
@@ -393,7 +345,7 @@ int run(const Options& options, const Console& console, const d88tools::UserLoca
         return kDone;
     }
     return replaceWithResult(options.inPlace ? imagePath : options.output, image, target, plan,
-                             file, console, hooks);
+                             FileBytes(file.data(), static_cast<size_t>(fileSize)), console, hooks);
 }
 
 }  // namespace

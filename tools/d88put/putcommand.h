@@ -12,13 +12,14 @@
 #include <functional>
 
 #include "textencoding.h"
+#include "files.h"
 
 namespace d88put {
 
 // Points where a test can step in; none in the program.
 struct PutHooks {
     // After the result was written into the temporary file, before it is checked.
-    std::function<void(int fd)> afterWrite;
+    std::function<void(sysio::FileHandle result)> afterWrite;
     // After the result was checked, before it is renamed into place.
     std::function<void()> beforeCommit;
 };

@@ -5,21 +5,31 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <span>
 
+#include "files.h"
 #include "putplan.h"
 
 namespace d88put {
 
+// FILE's bytes, as read.
+using FileBytes = std::span<const uint8_t>;
+
+enum class ResultWrite { Written, Failed, NoMemory };
+// How a check of the result came out: NoMemory when the memory that it
+// needs could not be had, which tells nothing of the result.
+enum class ResultCheck { AsPlanned, Differs, NoMemory };
+
 // Copies every byte of the image into `result` (empty, open for reading and
 // writing) and writes the planned bytes of `file` and the planned zero bytes
-// at their positions. False when a read or write failed.
-bool writeResult(int image, int result, const Plan& plan, const std::vector<uint8_t>& file);
+// at their positions. Failed when a read or write failed.
+ResultWrite writeResult(sysio::FileHandle image, sysio::FileHandle result, const Plan& plan,
+                        FileBytes file);
 
 // Whether the result holds exactly the image's bytes outside the planned
 // sector data and exactly the planned bytes inside it.
-bool resultMatchesImageAndPlan(int image, int result, const Plan& plan,
-                               const std::vector<uint8_t>& file);
+ResultCheck resultMatchesImageAndPlan(sysio::FileHandle image, sysio::FileHandle result,
+                                      const Plan& plan, FileBytes file);
 
 // Whether a reader opened on the result finds the image's whole structure
 // as `original` (a reader of the image, told wantStructure) finds it: the
@@ -28,12 +38,13 @@ bool resultMatchesImageAndPlan(int image, int result, const Plan& plan,
 // a result that holds the image's bytes elsewhere, every header has the
 // image's bytes and every track lists the same IDs); and whether it makes
 // the same plan for the target and reads the planned bytes from each sector.
-bool resultReadsBackAsPlanned(DiskImage& original, int image, int result, const char* resultPath,
-                              const Target& target, const Plan& plan,
-                              const std::vector<uint8_t>& file);
+ResultCheck resultReadsBackAsPlanned(DiskImage& original, sysio::FileHandle image,
+                                     sysio::FileHandle result, const char* resultPath,
+                                     const Target& target, const Plan& plan, FileBytes file);
 
 // Both.
-bool resultIsAsPlanned(DiskImage& original, int image, int result, const char* resultPath,
-                       const Target& target, const Plan& plan, const std::vector<uint8_t>& file);
+ResultCheck resultIsAsPlanned(DiskImage& original, sysio::FileHandle image,
+                              sysio::FileHandle result, const char* resultPath,
+                              const Target& target, const Plan& plan, FileBytes file);
 
 }  // namespace d88put

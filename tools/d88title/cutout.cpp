@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "imageopening.h"
 #include "numberarg.h"
 #include "outputfile.h"
 #include "sectorrun.h"
@@ -51,8 +52,7 @@ int cutOutCommand(int argc, char** argv, DiskImage& image, std::FILE* out, std::
         std::fputs(kNoSuchSector, out);
         std::fprintf(out, "%d\n", static_cast<int>(result));
     }
-    if (image.readFailed()) {
-        d88tools::warn(console, {.disk = disk}, "%s", shared::kReadError);
+    if (d88tools::toldReadError(image, console, {.disk = disk})) {
         // A run cut short by the error is no complete cut.
         return result == CutOutResult::Done ? 1 : static_cast<int>(result);
     }
@@ -76,7 +76,7 @@ CutOutResult cutOutSectors(const char* path, DiskImage& image, const CutOutRun& 
         return CutOutResult::NoMemory;
     }
     d88tools::FileIdentity identity;
-    const bool identified = image.fileIdentity(&identity.device, &identity.inode);
+    const bool identified = image.fileIdentity(&identity);
     d88tools::OutputFile file;
     const d88tools::OutputStatus created =
         file.createAtUserPath(path, identified ? &identity : nullptr, "d88title");

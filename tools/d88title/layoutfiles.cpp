@@ -84,6 +84,6 @@ int extractDirectory(DiskImage& image, const DirectoryFormat& format, int direct
 
 LayoutOutput::LayoutOutput(DiskImage& image, std::FILE* out, std::FILE* err)
     : console{out, err, d88tools::Numbers::Decimal},
-      imageIdentity(image.fileIdentity(&identity.device, &identity.inode) ? &identity : nullptr) {}
+      imageIdentity(image.fileIdentity(&identity) ? &identity : nullptr) {}
 
 }  // namespace d88title

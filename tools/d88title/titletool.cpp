@@ -2,8 +2,8 @@
 
 #include "cutout.h"
 #include "diskimage.h"
+#include "imageopening.h"
 #include "layouts.h"
-#include "sharedmessages.h"
 #include "titleentry.h"
 #include "titlelayouts.h"
 #include "titlemessages.h"
@@ -12,8 +12,6 @@
 namespace d88title {
 
 namespace {
-
-namespace shared = d88tools::messages;
 
 using d88tools::Console;
 
@@ -26,10 +24,9 @@ int extractLayout(DiskImage& image, const char* filter, const Console& console) 
         layout != nullptr
             ? extractLayoutFiles(image, *layout, filter, console.out, console.err).filesNotWritten
             : 0;
-    if (image.outOfMemory()) {
-        // Without the index no track can be read: the disk is not of an
-        // unknown layout, it could not be looked at.
-        d88tools::warn(console, {.disk = kLayoutDisk}, "%s", shared::kNoMemory);
+    // Without the index no track can be read: the disk is not of an
+    // unknown layout, it could not be looked at.
+    if (d88tools::toldNoMemory(image, console, {.disk = kLayoutDisk})) {
         return 1;
     }
     int status = 0;
@@ -41,8 +38,7 @@ int extractLayout(DiskImage& image, const char* filter, const Console& console) 
     }
     // The disk was selected once for the detection of both layouts and the
     // extraction, so that this tells of a read error in any of them.
-    if (image.readFailed()) {
-        d88tools::warn(console, {.disk = kLayoutDisk}, "%s", shared::kReadError);
+    if (d88tools::toldReadError(image, console, {.disk = kLayoutDisk})) {
         status = 1;
     }
     return status;
@@ -73,11 +69,10 @@ int runCommand(int argc, char** argv, DiskImage& image, const Console& console) 
         }
         return 0;
     }
-    if (!image.open(argv[1])) {
-        std::fprintf(console.out, kOpenFailed, argv[1]);
-        if (image.outOfMemory()) {
-            d88tools::warn(console, {.file = argv[1]}, "%s", shared::kNoMemory);
-        }
+    const d88tools::ImageOpenWords words{kOpenFailed,
+                                         d88tools::ImageOpenWords::Form::WithPathOnOutput};
+    d88tools::ImageFile file;
+    if (!d88tools::openImage(image, argv[1], words, console, &file)) {
         return 1;
     }
     const int status = runWithImage(image, argc, argv, console);

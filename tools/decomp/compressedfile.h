@@ -1,20 +1,17 @@
 // Reading a compressed file whole into memory.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-#include <memory>
+#include "wholeinput.h"
 
 namespace decomp {
 
-struct FileContents {
-    std::unique_ptr<uint8_t[]> bytes;
-    size_t size = 0;
-};
+using FileContents = sysio::WholeInput;
 
-// Reads the whole file. False when it cannot be opened, its size cannot be
-// had, it is too long for the decoder's signed 32-bit stream length, there is
-// no memory for it, or fewer bytes than its size could be read.
-bool readCompressedFile(const char* path, FileContents& contents);
+// Reads the whole file, as long as a seek to its end finds it: a file that
+// cannot seek (a pipe) cannot be opened, one longer than a header and the
+// decoder's signed 32-bit stream length is too large, and one that gives
+// fewer bytes than its length is a read error (a short read would decode a
+// stream that is not the file).
+sysio::InputRead readCompressedFile(const char* path, FileContents& contents);
 
 }  // namespace decomp

@@ -16,15 +16,15 @@ int runDecomp(int argc, const char* const* argv) {
     const char* const outputPath = argc >= 3 ? argv[2] : compressedPath;
 
     FileContents file;
-    if (!readCompressedFile(compressedPath, file)) {
+    if (readCompressedFile(compressedPath, file) != sysio::InputRead::Read) {
         return kExitFailed;
     }
     DecodedBytes decoded;
-    if (!decodeFile(file.bytes.get(), file.size, decoded)) {
+    if (!decodeFile(file.data(), static_cast<size_t>(file.size()), decoded)) {
         return kExitFailed;
     }
     // Released before the output is written: the input is no longer needed.
-    file = FileContents{};
+    file.release();
     if (decoded.count <= 0) {
         return kExitDone;
     }

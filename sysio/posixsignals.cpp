@@ -1,3 +1,4 @@
+// The POSIX side of temporaryfiles.h: the handler and the signal mask.
 #include "temporaryfiles.h"
 
 #include <limits.h>
@@ -6,7 +7,7 @@
 
 #include <cstring>
 
-namespace d88tools {
+namespace sysio {
 
 namespace {
 
@@ -78,16 +79,17 @@ void restoreHandlers() {
 }  // namespace
 
 SignalsHeldBack::SignalsHeldBack() {
+    static_assert(sizeof(sigset_t) <= sizeof saved_ && alignof(sigset_t) <= 8);
     sigset_t held;
     sigemptyset(&held);
     for (const int signal : kStopSignals) {
         sigaddset(&held, signal);
     }
-    ::sigprocmask(SIG_BLOCK, &held, &saved_);
+    ::sigprocmask(SIG_BLOCK, &held, reinterpret_cast<sigset_t*>(saved_));
 }
 
 SignalsHeldBack::~SignalsHeldBack() {
-    ::sigprocmask(SIG_SETMASK, &saved_, nullptr);
+    ::sigprocmask(SIG_SETMASK, reinterpret_cast<const sigset_t*>(saved_), nullptr);
 }
 
 int recordTemporaryFile(const char* path) {
@@ -118,4 +120,4 @@ void forgetTemporaryFile(int slot) {
     }
 }
 
-}  // namespace d88tools
+}  // namespace sysio

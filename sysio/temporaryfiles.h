@@ -7,12 +7,13 @@
 // write beyond the file-size limit fails with EFBIG and the caller's own
 // error path removes the file. With none left, the previous handlers are
 // back. A signal that was ignored when the first file was recorded stays
-// ignored.
+// ignored. When to make such a file and what to do with it is the callers'
+// part (tools/common/replacement.h).
 #pragma once
 
-#include <signal.h>
+#include <cstdint>
 
-namespace d88tools {
+namespace sysio {
 
 // Holds those signals back while a temporary file is created, renamed or
 // removed, so that the handler never sees a file half recorded.
@@ -24,7 +25,9 @@ class SignalsHeldBack {
     SignalsHeldBack& operator=(const SignalsHeldBack&) = delete;
 
   private:
-    sigset_t saved_;
+    // The signal mask before, in the system's own form (posixsignals.cpp
+    // checks that it fits).
+    alignas(8) unsigned char saved_[256];
 };
 
 // Records a temporary file just created; returns its slot, or -1 when all
@@ -35,4 +38,4 @@ int recordTemporaryFile(const char* path);
 // signals held back.
 void forgetTemporaryFile(int slot);
 
-}  // namespace d88tools
+}  // namespace sysio

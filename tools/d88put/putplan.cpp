@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "directoryformat.h"
 #include "putmessages.h"
 #include "sectorrun.h"
+#include "sharedmessages.h"
 #include "warning.h"
 
 namespace d88put {
@@ -301,11 +303,8 @@ bool writesNoStructure(const Context& at) {
     return !at.image.outOfMemory();
 }
 
-}  // namespace
-
-PlanStatus makePlan(DiskImage& image, const Target& target, int64_t fileSize, Plan* plan,
-                    const d88tools::Console& console) {
-    *plan = Plan{};
+PlanStatus planWithin(DiskImage& image, const Target& target, int64_t fileSize, Plan* plan,
+                      const d88tools::Console& console) {
     const Context at{image, target, fileSize, plan, console};
     if (!image.selectDisk(target.disk)) {
         d88tools::warn(console, at.disk(), "%s", kNoSuchDisk);
@@ -317,6 +316,22 @@ PlanStatus makePlan(DiskImage& image, const Target& target, int64_t fileSize, Pl
         return PlanStatus::Refused;
     }
     return PlanStatus::Planned;
+}
+
+}  // namespace
+
+PlanStatus makePlan(DiskImage& image, const Target& target, int64_t fileSize, Plan* plan,
+                    const d88tools::Console& console) {
+    *plan = Plan{};
+    // The plan's lists grow with FILE: where the memory for them cannot be
+    // had, that is told as every tool tells it, never left to end the process.
+    try {
+        return planWithin(image, target, fileSize, plan, console);
+    } catch (const std::bad_alloc&) {
+        *plan = Plan{};
+        d88tools::warn(console, {.disk = target.disk}, "%s", d88tools::messages::kNoMemory);
+        return PlanStatus::NoMemory;
+    }
 }
 
 }  // namespace d88put

@@ -64,8 +64,9 @@ struct Plan {
 };
 
 // Status of planning: done, or refused with the reason reported through
-// `console` (numbers in decimal, as the command line takes them).
-enum class PlanStatus { Planned, Refused };
+// `console` (numbers in decimal, as the command line takes them), or no
+// memory for the plan (told there too).
+enum class PlanStatus { Planned, Refused, NoMemory };
 
 // Plans the writes of a FILE of fileSize bytes. The image is open; the disk
 // is selected here.

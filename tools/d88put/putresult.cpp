@@ -170,11 +170,11 @@ ResultCheck resultReadsBackAsPlanned(DiskImage& original, sysio::FileHandle imag
     Plan replanned;
     // Refusals were told when the plan was made; here they only mean a difference.
     const d88tools::Console silent{quiet, quiet, d88tools::Numbers::Decimal};
-    const bool samePlan = makePlan(again, target, static_cast<int64_t>(file.size()), &replanned,
-                                   silent) == PlanStatus::Planned &&
-                          replanned.writes == plan.writes;
+    const PlanStatus replannedStatus =
+        makePlan(again, target, static_cast<int64_t>(file.size()), &replanned, silent);
+    const bool samePlan = replannedStatus == PlanStatus::Planned && replanned.writes == plan.writes;
     std::fclose(quiet);
-    if (again.outOfMemory()) {
+    if (again.outOfMemory() || replannedStatus == PlanStatus::NoMemory) {
         return ResultCheck::NoMemory;
     }
     if (!samePlan) {

@@ -50,10 +50,7 @@ using d88formats::SpanWalk;
 using d88formats::WithoutFormat;
 
 DirectoryEntry directoryEntry(const FormatEntry& entry) {
-    DirectoryEntry bytes;
-    static_assert(sizeof bytes == sizeof entry.bytes);
-    std::memcpy(&bytes, entry.bytes, sizeof bytes);
-    return bytes;
+    return d88formats::entryAs<DirectoryEntry>(entry);
 }
 
 // The buffers of the interface take its names and directory.

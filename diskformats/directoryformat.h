@@ -11,7 +11,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <span>
+#include <type_traits>
 
 #include "directoryentries.h"
 #include "diskimage.h"
@@ -59,6 +61,15 @@ struct FormatEntry {
     int index;      // its place in that directory, from 0
     uint8_t bytes[kEntryBytes];
 };
+
+// The entry's bytes as the format's own struct of them.
+template <class Entry>
+Entry entryAs(const FormatEntry& entry) {
+    static_assert(std::is_trivially_copyable_v<Entry> && sizeof(Entry) == kEntryBytes);
+    Entry bytes;
+    std::memcpy(&bytes, entry.bytes, sizeof bytes);
+    return bytes;
+}
 
 // Where a walk over an entry's span stands; the format's own numbers.
 struct SpanWalk {

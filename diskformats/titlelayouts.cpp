@@ -186,10 +186,7 @@ using d88formats::SpanWalk;
 using d88formats::WithoutFormat;
 
 TitleDirectoryEntry titleEntry(const FormatEntry& entry) {
-    TitleDirectoryEntry bytes;
-    static_assert(sizeof bytes == sizeof entry.bytes);
-    std::memcpy(&bytes, entry.bytes, sizeof bytes);
-    return bytes;
+    return d88formats::entryAs<TitleDirectoryEntry>(entry);
 }
 
 // The buffers of the interface take its names and directories.

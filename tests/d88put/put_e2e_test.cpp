@@ -16,6 +16,7 @@
 #include "dirdisk.h"
 #include "programinscratch.h"
 #include "runprogram.h"
+#include "sanitizer.h"
 #include "sjis.h"
 #include "titledisk.h"
 
@@ -602,17 +603,7 @@ TEST_F(PutProgram, AFileThatNeverEndsIsReadNoFurtherThanTheImage) {
     EXPECT_EQ(files(), (Files{{"image.d88", image}}));
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
+using d88test::kAddressSanitizer;
 
 // FILE for which no memory can be had is told as such, with status 1, and
 // nothing is written: the program does not end by an exception. The image

@@ -16,6 +16,7 @@
 #include "d88builder.h"
 #include "interruptions.h"
 #include "runprogram.h"
+#include "sanitizer.h"
 #include "wholeinput.h"
 
 namespace {
@@ -26,17 +27,7 @@ using sysio::InputRead;
 
 constexpr int64_t kBound = 1000;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
+using d88test::kAddressSanitizer;
 
 Bytes pattern(size_t size) {
     Bytes bytes(size);

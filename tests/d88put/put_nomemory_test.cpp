@@ -45,6 +45,14 @@ void* operator new(size_t size) {
 void* operator new[](size_t size) {
     return allocate(size);
 }
+// The forms that give null instead of throwing, so that every allocation of
+// the program comes from here and goes back through the deletes below.
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+    return gAllocationsFail ? nullptr : std::malloc(size > 0 ? size : 1);
+}
+void* operator new[](size_t size, const std::nothrow_t&) noexcept {
+    return gAllocationsFail ? nullptr : std::malloc(size > 0 ? size : 1);
+}
 void operator delete(void* p) noexcept {
     std::free(p);
 }
@@ -55,6 +63,12 @@ void operator delete(void* p, size_t) noexcept {
     std::free(p);
 }
 void operator delete[](void* p, size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
     std::free(p);
 }
 

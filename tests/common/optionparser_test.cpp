@@ -12,12 +12,12 @@
 
 namespace {
 
+using d88tools::OptionDefinition;
 using d88tools::OptionProblem;
-using d88tools::OptionSpec;
 
 enum { kAll = 1, kName, kLevel, kQuiet };
 
-const OptionSpec kTable[] = {
+const OptionDefinition kTable[] = {
     {kAll, "all", 'a', false, nullptr},
     {kName, "name", 'N', true, nullptr},
     {kLevel, "level", 0, true, nullptr},
@@ -107,7 +107,7 @@ TEST(OptionParser, ReadsEachCommandLineOfTheTable) {
 }
 
 TEST(OptionParser, AShortenedNameThatFitsTwoOptionsIsUnknown) {
-    const OptionSpec table[] = {
+    const OptionDefinition table[] = {
         {1, "dry-run", 0, false, nullptr},
         {2, "disk", 0, true, nullptr},
     };

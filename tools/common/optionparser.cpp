@@ -14,7 +14,7 @@ constexpr int kLongOptionBase = 0x100;
 
 }  // namespace
 
-ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const OptionSpec* table,
+ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const OptionDefinition* table,
                                    int tableSize) {
     ParsedCommandLine parsed;
     // "+": options end at the first operand; ":": a missing value is told
@@ -22,16 +22,17 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const Opti
     std::string shortOptions = "+:";
     std::vector<option> longOptions;
     for (int i = 0; i < tableSize; ++i) {
-        const OptionSpec& spec = table[i];
-        if (spec.shortName != 0) {
-            shortOptions += spec.shortName;
-            if (spec.takesValue) {
+        const OptionDefinition& definition = table[i];
+        if (definition.shortName != 0) {
+            shortOptions += definition.shortName;
+            if (definition.takesValue) {
                 shortOptions += ':';
             }
         }
-        if (spec.longName != nullptr) {
-            longOptions.push_back({spec.longName, spec.takesValue ? required_argument : no_argument,
-                                   nullptr, kLongOptionBase + i});
+        if (definition.longName != nullptr) {
+            longOptions.push_back({definition.longName,
+                                   definition.takesValue ? required_argument : no_argument, nullptr,
+                                   kLongOptionBase + i});
         }
     }
     longOptions.push_back({nullptr, 0, nullptr, 0});

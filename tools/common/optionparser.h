@@ -15,7 +15,7 @@
 
 namespace d88tools {
 
-struct OptionSpec {
+struct OptionDefinition {
     int id;                // the program's name for the option, not 0
     const char* longName;  // without the "--"; null when it has none
     char shortName;        // 0 when it has none
@@ -42,7 +42,7 @@ struct ParsedCommandLine {
 
 // Reads argv[1..argc) against the table. getopt's state is set afresh on
 // every call, so that it may be called again and again in one process.
-ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const OptionSpec* table,
+ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const OptionDefinition* table,
                                    int tableSize);
 
 }  // namespace d88tools

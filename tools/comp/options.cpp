@@ -24,7 +24,7 @@ CommandLine usage(UsageProblem problem, const char* culprit) {
 
 }  // namespace
 
-const d88tools::OptionSpec kOptionTable[] = {
+const d88tools::OptionDefinition kOptionTable[] = {
     {kVerbose, nullptr, 'v', false, &kHelpVerbose}, {kMaxSize, "max-size", 0, true, &kHelpMaxSize},
     {kCheck, "check", 0, true, &kHelpCheck},        {kHelp, "help", 0, false, &kHelpHelp},
     {kVersion, "version", 0, false, &kHelpVersion},

@@ -32,7 +32,7 @@ struct CommandLine {
 };
 
 // comp's options, in the order of their lines in --help.
-extern const d88tools::OptionSpec kOptionTable[];
+extern const d88tools::OptionDefinition kOptionTable[];
 extern const int kOptionCount;
 
 // --help and --version answer at once, whatever follows them.

@@ -12,7 +12,7 @@ enum OptionId { kOutput = 1, kInPlace, kDisk, kDryRun, kHelp, kVersion };
 
 }  // namespace
 
-const d88tools::OptionSpec kOptionTable[] = {
+const d88tools::OptionDefinition kOptionTable[] = {
     {kOutput, nullptr, 'o', true, &kHelpOutput}, {kInPlace, "in-place", 0, false, &kHelpInPlace},
     {kDisk, "disk", 0, true, &kHelpDisk},        {kDryRun, "dry-run", 'n', false, &kHelpDryRun},
     {kHelp, "help", 0, false, &kHelpHelp},       {kVersion, "version", 0, false, &kHelpVersion},

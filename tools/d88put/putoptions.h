@@ -28,7 +28,7 @@ struct OptionsRead {
 };
 
 // d88put's options, in the order of their lines in --help.
-extern const d88tools::OptionSpec kOptionTable[];
+extern const d88tools::OptionDefinition kOptionTable[];
 extern const int kOptionCount;
 
 // Every option is read before --help or --version answers: a problem

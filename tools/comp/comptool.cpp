@@ -89,13 +89,13 @@ int checkCompressedFile(const Options& options, const d88tools::Console& console
         d88tools::warn(console, checked, kCheckCutShort, decoded.named, decoded.count);
         return kExitRefused;
     }
-    if (decoded.count != input.size) {
+    if (decoded.count != input.size()) {
         d88tools::warn(console, checked, kCheckLengthDiffers, decoded.count, options.input,
-                       input.size);
+                       input.size());
         return kExitRefused;
     }
-    const uint8_t* const begin = input.bytes;
-    const uint8_t* const end = begin + input.size;
+    const uint8_t* const begin = input.bytes();
+    const uint8_t* const end = begin + input.size();
     const uint8_t* const differs = std::mismatch(begin, end, decoded.bytes.get()).first;
     if (differs != end) {
         const int offset = static_cast<int>(differs - begin);
@@ -108,24 +108,25 @@ int checkCompressedFile(const Options& options, const d88tools::Console& console
 }
 
 void reportSizes(const Options& options, int32_t compressedSize, const d88tools::Console& console) {
-    if (input.size == 0) {
-        d88tools::warn(console, file(options.input), kCompressedEmpty, input.size, compressedSize);
+    if (input.size() == 0) {
+        d88tools::warn(console, file(options.input), kCompressedEmpty, input.size(),
+                       compressedSize);
         return;
     }
     // The compressed size in tenths of a percent of the input's, rounded.
-    const long long tenths = (compressedSize * 1000LL + input.size / 2) / input.size;
-    d88tools::warn(console, file(options.input), kCompressed, input.size, compressedSize,
+    const long long tenths = (compressedSize * 1000LL + input.size() / 2) / input.size();
+    d88tools::warn(console, file(options.input), kCompressed, input.size(), compressedSize,
                    tenths / 10, tenths % 10);
 }
 
 int compress(const Options& options, FileEncoder encode, const d88tools::Console& console) {
     const d88tools::Place source = file(options.input);
     ByteBuffer result;
-    if (!encode(input.bytes, input.size, result)) {
+    if (!encode(input.bytes(), input.size(), result)) {
         d88tools::warn(console, source, "%s", d88tools::messages::kNoMemory);
         return kExitInternalError;
     }
-    switch (verifyCompressed(result.bytes.get(), result.size, input.bytes, input.size)) {
+    switch (verifyCompressed(result.bytes.get(), result.size, input.bytes(), input.size())) {
         case Verdict::Holds:
             break;
         case Verdict::Differs:

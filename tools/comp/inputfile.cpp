@@ -3,8 +3,6 @@
 namespace comp {
 
 InputRead readInputFile(const char* path, InputFile& input) {
-    input.bytes = nullptr;
-    input.size = 0;
     switch (sysio::readWholeInput(path, lzformat::kMaxDecodedLength, sysio::InputLength::ToItsEnd,
                                   &input.whole)) {
         case sysio::InputRead::Read:
@@ -17,8 +15,6 @@ InputRead readInputFile(const char* path, InputFile& input) {
         case sysio::InputRead::ReadError:
             return InputRead::CannotRead;
     }
-    input.bytes = input.whole.data();
-    input.size = static_cast<int32_t>(input.whole.size());
     return InputRead::Read;
 }
 

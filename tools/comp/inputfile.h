@@ -13,10 +13,11 @@ namespace comp {
 
 enum class InputRead { Read, CannotRead, TooLong, NoMemory };
 
+// The bytes after InputRead::Read: never more than fit in an int32_t.
 struct InputFile {
     sysio::WholeInput whole;
-    const uint8_t* bytes = nullptr;  // whole's bytes
-    int32_t size = 0;
+    const uint8_t* bytes() const { return whole.data(); }
+    int32_t size() const { return static_cast<int32_t>(whole.size()); }
 };
 
 InputRead readInputFile(const char* path, InputFile& input);

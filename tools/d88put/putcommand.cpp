@@ -73,6 +73,16 @@ bool readNumber(const char* word, int* value, const Console& console) {
     return false;
 }
 
+// NAME as the format matches it: for the layouts upper-cased as d88title's
+// name filter is, but never inside a two-byte character, so that the file
+// written is the one named.
+std::string nameToMatch(const d88formats::DirectoryFormat& format, std::string name) {
+    if (format.nameCase == d88formats::NameCase::UpperOneByteLetters) {
+        d88title::upperCaseOneByteLetters(name.data());
+    }
+    return name;
+}
+
 // The words of the raw run: "sectors DISK TRACK SECTOR FILE".
 constexpr size_t kSectorsOperands = 5;
 
@@ -131,13 +141,7 @@ bool parseTarget(const Options& options, Target* target, const Console& console)
         }
         target->mode = mode;
     }
-    std::string name = words[next];
-    if (format->nameCase == d88formats::NameCase::UpperOneByteLetters) {
-        // Matched as d88title's name filter matches, upper-cased, but never
-        // inside a two-byte character: the file written is the one named.
-        d88title::upperCaseOneByteLetters(name.data());
-    }
-    target->name = name;
+    target->name = nameToMatch(*format, words[next]);
     return true;
 }
 
@@ -209,11 +213,7 @@ PlanStatus planForTypedName(DiskImage& image, const Options& options, Target* ta
     if (!d88tools::typedNameInShiftJis(typed, locale, &shiftJis)) {
         return makePlan(image, *target, fileSize, plan, console);
     }
-    const d88formats::DirectoryFormat* format =
-        d88formats::findFormat(target->word.c_str(), nullptr);
-    if (format != nullptr && format->nameCase == d88formats::NameCase::UpperOneByteLetters) {
-        d88title::upperCaseOneByteLetters(shiftJis.data());
-    }
+    shiftJis = nameToMatch(*d88formats::findFormat(target->word.c_str(), nullptr), shiftJis);
     if (shiftJis == target->name) {
         return makePlan(image, *target, fileSize, plan, console);
     }

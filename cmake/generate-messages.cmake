@@ -44,6 +44,7 @@ string(ASCII 1 kSemicolon)
 string(ASCII 2 kOpenBracket)
 string(ASCII 3 kCloseBracket)
 string(ASCII 4 kBackslash)
+string(ASCII 5 kQuote)
 
 function(fail line_number what)
     message(FATAL_ERROR "${TABLE}:${line_number}: ${what}")
@@ -58,16 +59,19 @@ endfunction()
 
 # The text between the quotes of one line, its escapes replaced.
 function(unescape line_number quoted out)
+    # Escaped backslashes and quotes stand aside first, so that what is left
+    # shows a backslash or a quote of its own.
     string(REPLACE "\\\\" "${kBackslash}" text "${quoted}")
+    string(REPLACE "\\\"" "${kQuote}" text "${text}")
     string(REPLACE "\\n" "\n" text "${text}")
     string(REPLACE "\\t" "\t" text "${text}")
-    string(REPLACE "\\\"" "\"" text "${text}")
     if(text MATCHES "\\\\")
         fail(${line_number} "only \\n, \\t, \\\" and \\\\ may follow a backslash")
     endif()
     if(text MATCHES "\"")
         fail(${line_number} "a quote inside a text must be written \\\"")
     endif()
+    string(REPLACE "${kQuote}" "\"" text "${text}")
     string(REPLACE "${kBackslash}" "\\" text "${text}")
     set(${out} "${text}" PARENT_SCOPE)
 endfunction()

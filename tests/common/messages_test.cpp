@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "escapes.h"
 #include "layoutannouncements.h"
 #include "messages.h"
 #include "putmessages.h"
@@ -17,6 +18,27 @@
 namespace {
 
 using d88test::sjis;
+
+// Each escape stands for its one byte; a backslash or a quote of its own
+// never reads as an escape, nor does a Shift-JIS second byte 0x5C.
+TEST(MessageTables, EscapesBecomeTheirBytesInBothEncodings) {
+    struct Case {
+        const char* name;
+        const d88tools::Text& text;
+        std::string sjis;
+        std::string utf8;
+    };
+    const Case cases[] = {
+        {"quote and backslash", escapes::kQuoteAndBackslash, "\x81\x75\"\x83\x5c\\\x81\x76",
+         "\xe3\x80\x8c\"\xe3\x82\xbd\\\xe3\x80\x8d"},
+        {"tab and new lines", escapes::kTabAndNewLines, "a\tb\n\x95\x5c\n", "a\tb\n\xe8\xa1\xa8\n"},
+        {"empty", escapes::kEmpty, "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(std::string(c.text.sjis), c.sjis) << c.name;
+        EXPECT_EQ(std::string(c.text.utf8), c.utf8) << c.name;
+    }
+}
 
 TEST(MessageTables, TheConstantsAreTheShiftJisOfTheTablesTexts) {
     struct Case {
